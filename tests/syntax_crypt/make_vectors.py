@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Writes qpdf_vectors.h: the Encrypt dictionaries, file identifiers and
+encrypted objects of a tiny PDF encrypted by qpdf in several ways.
+
+Run once from this folder (needs qpdf); the output is committed, so the tests
+need neither qpdf nor this script. qpdf's --static-id and --static-aes-iv
+keep the output the same from one run to the next.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+TITLE = b"Quarvel test"
+CONTENT = b"0 0 m 100 100 l S"
+
+LONG_RC4 = "p\u00e4ssw\u00f6rd 0123456789 abcdefghijklmnopqr"  # 40 characters
+LONG_AES = "".join(chr(ord("a") + i % 26) for i in range(200))
+
+# name, user password, owner password, qpdf options
+CASES = [
+    ("Rc4Bits40", "", "owner", ["40"]),
+    ("Rc4Bits128", LONG_RC4, "owner", ["128", "--use-aes=n"]),
+    ("Rc4V4ClearMetadata", "", "owner",
+     ["128", "--use-aes=n", "--force-V4", "--cleartext-metadata"]),
+    ("Aes128", "", "owner", ["128", "--use-aes=y"]),
+    ("Aes256R5", "p\u00e4ssw\u00f6rd", "owner", ["256", "--force-R5"]),
+    ("Aes256R6", "", LONG_AES, ["256"]),
+]
+
+
+def tiny_pdf():
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(CONTENT) + CONTENT + b"\nendstream",
+        b"<< /Title (" + TITLE + b") >>",
+    ]
+    out = b"%PDF-1.7\n"
+    offsets = []
+    for i, obj in enumerate(objs):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + obj + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 5 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objs) + 1, xref)
+    return out
+
+
+def hex_entry(dict_text, key):
+    m = re.search(rb"/" + key + rb"\s*<([0-9a-fA-F]*)>", dict_text)
+    return m.group(1).decode().lower() if m else ""
+
+
+def int_entry(dict_text, key):
+    m = re.search(rb"/" + key + rb"\s+(-?\d+)", dict_text)
+    return int(m.group(1))
+
+
+def obj_body(data, num):
+    m = re.search(rb"\n%d 0 obj\n(.*?)\nendobj" % num, data, re.S)
+    return m.group(1)
+
+
+def cxx_string(hexstr):
+    return '"' + "".join("\\x" + hexstr[i:i + 2] for i in range(0, len(hexstr), 2)) + '"'
+
+
+def emit(name, user, owner, data):
+    trailer = data[data.rindex(b"trailer"):]
+    enc_num = int(re.search(rb"/Encrypt (\d+) 0 R", trailer).group(1))
+    info_num = int(re.search(rb"/Info (\d+) 0 R", trailer).group(1))
+    file_id = re.search(rb"/ID\s*\[\s*<([0-9a-fA-F]+)>", trailer).group(1).decode()
+    enc = obj_body(data, enc_num)
+    info = obj_body(data, info_num)
+    stream_num = int(re.search(rb"/Contents (\d+) 0 R", data).group(1))
+    body = obj_body(data, stream_num)
+    raw = body[body.index(b"stream\n") + 7:body.rindex(b"endstream")]
+    if raw.endswith(b"\n"):
+        raw = raw[:-1]
+    length = int_entry(body, b"Length")
+    raw = raw[:length]
+    cfm = re.search(rb"/CFM /(\w+)", enc)
+    cf_length = re.search(rb"/StdCF << .*?/Length (\d+)", enc)
+    fields = {
+        "V": str(int_entry(enc, b"V")),
+        "R": str(int_entry(enc, b"R")),
+        "Length": str(int_entry(enc, b"Length")) if b"/Length" in enc.split(b"/CF")[0] else "40",
+        "P": str(int_entry(enc, b"P")),
+        "EncryptMetadata": "false" if b"/EncryptMetadata false" in enc else "true",
+        "CFM": '"%s"' % cfm.group(1).decode() if cfm else '""',
+        "CFLength": cf_length.group(1).decode() if cf_length else "0",
+    }
+    lines = ["// %s: user password %r, owner password %r" % (name, user[:12] + ("..." if len(user) > 12 else ""),
+                                                         owner[:12] + ("..." if len(owner) > 12 else "")),
+             "inline const QpdfVector k%s = {" % name]
+    for key in ("O", "U", "OE", "UE", "Perms"):
+        lines.append("    .%s = std::string(%s, %d)," % (key, cxx_string(hex_entry(enc, key.encode())),
+                                                    len(hex_entry(enc, key.encode())) // 2))
+    for key, value in fields.items():
+        lines.append("    .%s = %s," % (key, value))
+    lines.append("    .FileID = std::string(%s, %d)," % (cxx_string(file_id.lower()), len(file_id) // 2))
+    lines.append("    .EncryptObjNum = %d," % enc_num)
+    title = hex_entry(info, b"Title")
+    lines.append("    .TitleObjNum = %d," % info_num)
+    lines.append("    .Title = std::string(%s, %d)," % (cxx_string(title), len(title) // 2))
+    lines.append("    .StreamObjNum = %d," % stream_num)
+    lines.append("    .Stream = std::string(%s, %d)," % (cxx_string(raw.hex()), len(raw)))
+    lines.append("};")
+    return "\n".join(lines)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = [
+        "// Generated by make_vectors.py: a tiny PDF whose Info Title is "
+        + '"%s" and whose content stream is "%s",' % (TITLE.decode(), CONTENT.decode()),
+        "// encrypted by qpdf. Do not edit by hand.",
+        "#pragma once",
+        "",
+        "#include <cstdint>",
+        "#include <string>",
+        "",
+        "namespace quarvel::test {",
+        "",
+        "struct QpdfVector {",
+        "  std::string O, U, OE, UE, Perms;",
+        "  int32_t V, R, Length, P;",
+        "  bool EncryptMetadata;",
+        "  const char* CFM;",
+        "  int32_t CFLength;",
+        "  std::string FileID;",
+        "  uint32_t EncryptObjNum;",
+        "  uint32_t TitleObjNum;",
+        "  std::string Title;",
+        "  uint32_t StreamObjNum;",
+        "  std::string Stream;",
+        "};",
+        "",
+        "inline constexpr char kTitle[] = \"%s\";" % TITLE.decode(),
+        "inline constexpr char kContent[] = \"%s\";" % CONTENT.decode(),
+        "inline constexpr char16_t kLongRc4Password[] = u\"%s\";" % LONG_RC4,
+        "inline constexpr char16_t kLongAesPassword[] = u\"%s\";" % LONG_AES,
+        "",
+    ]
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in.pdf")
+        with open(src, "wb") as f:
+            f.write(tiny_pdf())
+        for name, user, owner, opts in CASES:
+            dst = os.path.join(tmp, name + ".pdf")
+            subprocess.run(["qpdf", "--allow-weak-crypto", "--static-id", "--static-aes-iv",
+                            "--stream-data=preserve", "--encrypt", user, owner] + opts +
+                           ["--", src, dst], check=True)
+            with open(dst, "rb") as f:
+                out.append(emit(name, user, owner, f.read()))
+            out.append("")
+    out.append("}  // namespace quarvel::test")
+    with open(os.path.join(here, "qpdf_vectors.h"), "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

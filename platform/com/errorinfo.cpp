@@ -1,0 +1,108 @@
+// Error-information objects and the per-thread current error information.
+#include <atomic>
+
+#include "platform/com/unknown.h"
+
+namespace quarvel::com {
+namespace {
+
+class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
+      *ppv = static_cast<IErrorInfo*>(this);
+    } else if (riid == IID_ICreateErrorInfo) {
+      *ppv = static_cast<ICreateErrorInfo*>(this);
+    } else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+
+  HRESULT GetGUID(GUID* g) override {
+    if (!g) return E_POINTER;
+    *g = guid_;
+    return S_OK;
+  }
+  HRESULT GetSource(BSTR* b) override { return Out(source_, b); }
+  HRESULT GetDescription(BSTR* b) override { return Out(description_, b); }
+  HRESULT GetHelpFile(BSTR* b) override { return Out(helpFile_, b); }
+  HRESULT GetHelpContext(DWORD* c) override {
+    if (!c) return E_POINTER;
+    *c = helpContext_;
+    return S_OK;
+  }
+
+  HRESULT SetGUID(REFIID g) override {
+    guid_ = g;
+    return S_OK;
+  }
+  HRESULT SetSource(const OLECHAR* s) override { return In(source_, s); }
+  HRESULT SetDescription(const OLECHAR* s) override { return In(description_, s); }
+  HRESULT SetHelpFile(const OLECHAR* s) override { return In(helpFile_, s); }
+  HRESULT SetHelpContext(DWORD c) override {
+    helpContext_ = c;
+    return S_OK;
+  }
+
+ private:
+  static HRESULT Out(const std::u16string& v, BSTR* b) {
+    if (!b) return E_POINTER;
+    *b = SysAllocStringLen(v.data(), static_cast<uint32_t>(v.size()));
+    return S_OK;
+  }
+  static HRESULT In(std::u16string& v, const OLECHAR* s) {
+    v = s ? std::u16string(s) : std::u16string();
+    return S_OK;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  GUID guid_{};
+  std::u16string source_, description_, helpFile_;
+  DWORD helpContext_ = 0;
+};
+
+thread_local IErrorInfo* t_current = nullptr;
+
+// Releases the thread's error information when the thread ends.
+struct CurrentHolder {
+  ~CurrentHolder() {
+    if (t_current) t_current->Release();
+    t_current = nullptr;
+  }
+};
+thread_local CurrentHolder t_holder;
+
+}  // namespace
+
+HRESULT CreateErrorInfo(ICreateErrorInfo** pp) {
+  if (!pp) return E_POINTER;
+  *pp = static_cast<ICreateErrorInfo*>(new ErrorInfo());
+  return S_OK;
+}
+
+HRESULT SetErrorInfo(DWORD, IErrorInfo* e) {
+  (void)&t_holder;
+  if (e) e->AddRef();
+  if (t_current) t_current->Release();
+  t_current = e;
+  return S_OK;
+}
+
+HRESULT GetErrorInfo(DWORD, IErrorInfo** pp) {
+  if (!pp) return E_POINTER;
+  *pp = t_current;
+  t_current = nullptr;
+  return *pp ? S_OK : S_FALSE;
+}
+
+}  // namespace quarvel::com

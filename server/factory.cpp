@@ -1,0 +1,79 @@
+// The class factory of QuarvelX: every creation request makes a new object.
+#include <atomic>
+
+#include "server/server.h"
+
+namespace quarvel::server {
+namespace {
+
+using namespace quarvel::com;
+
+class QuarvelXFactory final : public IClassFactory2 {
+ public:
+  QuarvelXFactory() { ++LiveObjects(); }
+  ~QuarvelXFactory() { --LiveObjects(); }
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory || riid == IID_IClassFactory2) {
+      *ppv = static_cast<IClassFactory2*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    // The object has no separate inner unknown, so it cannot be aggregated.
+    if (outer) return CLASS_E_NOAGGREGATION;
+    TQuarvelX* obj;
+    try {
+      obj = new TQuarvelX();
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    HRESULT hr = obj->QueryInterface(riid, ppv);
+    obj->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL lock) override {
+    if (lock) ++ServerLocks();
+    else if (ServerLocks() > 0) --ServerLocks();
+    return S_OK;
+  }
+
+  // The class needs no licence: licensed creation is plain creation.
+  HRESULT GetLicInfo(LICINFO* info) override {
+    if (!info) return E_POINTER;
+    info->cbLicInfo = sizeof(LICINFO);
+    info->fRuntimeKeyAvail = 1;
+    info->fLicVerified = 1;
+    return S_OK;
+  }
+  HRESULT RequestLicKey(DWORD, BSTR* key) override {
+    if (!key) return E_POINTER;
+    *key = BstrFromUtf8("");
+    return S_OK;
+  }
+  HRESULT CreateInstanceLic(IUnknown* outer, IUnknown*, REFIID riid, BSTR, void** ppv) override {
+    return CreateInstance(outer, riid, ppv);
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+com::IClassFactory2* CreateQuarvelXFactory() { return new QuarvelXFactory(); }
+
+}  // namespace quarvel::server

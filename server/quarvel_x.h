@@ -1,0 +1,60 @@
+// The converter object: a thin layer over the engine. Convert and
+// PageCount use engines of their own for one call; the form members work
+// on the object's own engine, which keeps the loaded document.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/com/autoobject.h"
+#include "server/iquarvelx.h"
+
+namespace quarvel::server {
+
+class TQuarvelX final : public com::AutoObject<IQuarvelX> {
+ public:
+  using EngineFactory = std::function<std::unique_ptr<engine::TxPDF>()>;
+
+  TQuarvelX();
+  ~TQuarvelX() override;
+
+  // Tests hand in engines that fail on demand; null restores the real one.
+  static void SetEngineFactory(EngineFactory factory);
+
+  HRESULT Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) override;
+  HRESULT get_LogFile(BSTR* Value) override;
+  HRESULT put_LogFile(BSTR Value) override;
+  HRESULT About() override;
+  HRESULT get_ErrorMessage(BSTR* Result) override;
+  HRESULT ConvertString(BSTR SourceString, BSTR Params, BSTR* Out) override;
+  HRESULT PageCount(BSTR FileName, int32_t* Result) override;
+  HRESULT LoadFromFile(BSTR FileName) override;
+  HRESULT get_FormFieldCount(int32_t* Value) override;
+  HRESULT SetFormFieldValue(int32_t Index, BSTR Value) override;
+  HRESULT SaveToFile(BSTR FileName) override;
+  HRESULT SetFormFieldValueByTitle(BSTR Index, BSTR Value, int32_t* Result) override;
+  HRESULT GetFormFieldValue(int32_t Index, BSTR* Result) override;
+  HRESULT GetFormFieldType(int32_t Index, int32_t* Result) override;
+  HRESULT GetFormFieldTitle(int32_t Index, BSTR* Result) override;
+  HRESULT GetFormFieldValueByTitle(BSTR Index, BSTR* Result) override;
+
+ protected:
+  HRESULT CallMember(const com::MemberDesc& member, com::VARIANT* args, com::VARIANT* retval) override;
+
+ private:
+  static std::unique_ptr<engine::TxPDF> NewEngine();
+  // Runs a member body: checks the thread, clears the message (unless
+  // keepMessage), and turns an escaping failure into error information.
+  template <class Body>
+  HRESULT Run(Body&& body, bool keepMessage = false);
+  void Fail(const std::string& operation, const std::u16string& file, const std::string& what,
+            int32_t code);
+
+  std::u16string FLogFile;
+  std::string FErrorMessage;  // UTF-8
+  std::unique_ptr<engine::TxPDF> pdf;
+};
+
+}  // namespace quarvel::server

@@ -1,0 +1,184 @@
+// The converter object driven in-process, with an engine double.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fake_engine.h"
+#include "platform/com/com.h"
+#include "server/server.h"
+
+using namespace quarvel;
+using namespace quarvel::com;
+using quarvel::testing::EngineScript;
+using quarvel::testing::FakeEngine;
+
+namespace {
+
+class QuarvelXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server::TQuarvelX::SetEngineFactory([this] { return std::make_unique<FakeEngine>(&script); });
+    obj = new server::TQuarvelX();
+  }
+  void TearDown() override {
+    obj->Release();
+    server::TQuarvelX::SetEngineFactory(nullptr);
+  }
+  std::string Message() {
+    Bstr m;
+    EXPECT_EQ(obj->get_ErrorMessage(m.out()), S_OK);
+    return m.utf8();
+  }
+  std::vector<std::string> ConvertCalls(const char* params) {
+    script.calls.clear();
+    Bstr src("in.pdf"), dst("out.jpg"), p(params);
+    EXPECT_EQ(obj->Convert(src.get(), dst.get(), p.get()), S_OK);
+    return script.calls;
+  }
+
+  EngineScript script;
+  server::TQuarvelX* obj = nullptr;
+};
+
+TEST_F(QuarvelXTest, ConvertReadsPageAndQualityFromParams) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ConvertCalls(""), (V{"Load", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("0"), (V{"Load", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("3"), (V{"Load", "RenderPage 3 dpi 96 opt 1"}));
+  EXPECT_EQ(ConvertCalls("  0    50  "), (V{"Load", "Quality 50", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("-4 150"), (V{"Load", "Quality 150", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("2,80"), (V{"Load", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("2\t80"), (V{"Load", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("abc 60"), (V{"Load", "Quality 60", "RenderDoc 1-5"}));
+  EXPECT_EQ(ConvertCalls("$A 90"), (V{"Load", "Quality 90", "RenderPage 10 dpi 96 opt 1"}));
+  EXPECT_EQ(ConvertCalls("2 80 extra words"), (V{"Load", "Quality 80", "RenderPage 2 dpi 96 opt 1"}));
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(QuarvelXTest, ConvertOfAnUnreadableSourceRendersNothingAndSaysWhy) {
+  script.loadSucceeds = false;
+  EXPECT_EQ(ConvertCalls("0"), std::vector<std::string>{"Load"});
+  EXPECT_EQ(Message(), "Convert: cannot open \"in.pdf\" (401: not found or not a readable PDF)");
+  // The next call starts with a clean message.
+  EXPECT_EQ(obj->About(), S_OK);
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(QuarvelXTest, FailedLoadAndSaveAreReportedWithoutRaising) {
+  script.loadSucceeds = false;
+  script.loadError = 404;
+  Bstr f("secret.pdf");
+  EXPECT_EQ(obj->LoadFromFile(f.get()), S_OK);
+  EXPECT_EQ(Message(), "LoadFromFile: cannot open \"secret.pdf\" (404: password not accepted)");
+
+  script.saveSucceeds = false;
+  script.calls.clear();
+  Bstr out("/no/such/folder/out.pdf");
+  EXPECT_EQ(obj->SaveToFile(out.get()), S_OK);
+  EXPECT_EQ(script.calls, std::vector<std::string>{"Save"});  // nothing to stamp
+  EXPECT_EQ(Message(), "SaveToFile: cannot write \"/no/such/folder/out.pdf\"");
+
+  script.saveSucceeds = true;
+  script.calls.clear();
+  EXPECT_EQ(obj->SaveToFile(out.get()), S_OK);
+  EXPECT_EQ(script.calls, (std::vector<std::string>{"Save", "FixProducer"}));
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(QuarvelXTest, AFailingBodyReturnsUnexpectedWithErrorInformation) {
+  script.formThrows = true;
+  int32_t count = 1234;
+  EXPECT_EQ(obj->get_FormFieldCount(&count), E_UNEXPECTED);
+  EXPECT_EQ(count, 1234);  // integer results are written only on success
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  Bstr source, description;
+  info->GetSource(source.out());
+  info->GetDescription(description.out());
+  GUID g;
+  info->GetGUID(&g);
+  info->Release();
+  EXPECT_EQ(source.utf8(), "Quarvel.QuarvelX");
+  EXPECT_EQ(description.utf8(), "the field list is damaged");
+  EXPECT_EQ(g, server::IidIQuarvelX());
+  EXPECT_EQ(Message(), "the field list is damaged");
+
+  // Through late binding the same failure arrives as an exception.
+  DISPID id;
+  const OLECHAR* name = u"formfieldcount";
+  ASSERT_EQ(obj->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK);
+  DISPPARAMS none;
+  VARIANT result;
+  EXCEPINFO ex;
+  EXPECT_EQ(obj->Invoke(id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, &ex, nullptr), DISP_E_EXCEPTION);
+  EXPECT_EQ(ex.scode, E_UNEXPECTED);
+  EXPECT_EQ(BstrToUtf8(ex.bstrSource), "Quarvel.QuarvelX");
+  EXPECT_EQ(BstrToUtf8(ex.bstrDescription), "the field list is damaged");
+  ClearExcepInfo(&ex);
+  if (GetErrorInfo(0, &info) == S_OK) info->Release();
+}
+
+TEST_F(QuarvelXTest, InvokeChecksKindCountAndTypes) {
+  auto invoke = [&](DISPID id, WORD kind, std::vector<VARIANT> args, VARIANT* result) {
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS dp;
+    dp.rgvarg = args.empty() ? nullptr : args.data();
+    dp.cArgs = static_cast<UINT>(args.size());
+    DISPID put = DISPID_PROPERTYPUT;
+    if (kind == DISPATCH_PROPERTYPUT) {
+      dp.cNamedArgs = 1;
+      dp.rgdispidNamedArgs = &put;
+    }
+    HRESULT hr = obj->Invoke(id, GUID_NULL, 0, kind, &dp, result, nullptr, nullptr);
+    for (auto& a : args) VariantClear(&a);
+    return hr;
+  };
+  VARIANT r;
+  EXPECT_EQ(invoke(0xCB, DISPATCH_METHOD, {MakeI4(1)}, &r), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(invoke(0x99, DISPATCH_METHOD, {}, &r), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(invoke(0xCC, DISPATCH_PROPERTYPUT, {MakeBstr("x")}, &r), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(invoke(0xD6, DISPATCH_METHOD, {MakeBstr("many")}, &r), DISP_E_TYPEMISMATCH);
+  // The put of LogFile, then its get, with a number coerced to a string.
+  EXPECT_EQ(invoke(0xCA, DISPATCH_PROPERTYPUT, {MakeI4(12)}, &r), S_OK);
+  EXPECT_EQ(invoke(0xCA, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_BSTR);
+  EXPECT_EQ(BstrToUtf8(r.bstrVal), "12");
+  VariantClear(&r);
+  // ConvertString's result is an empty (null) string.
+  EXPECT_EQ(invoke(0xCD, DISPATCH_METHOD, {MakeBstr("a"), MakeBstr("b")}, &r), S_OK);
+  EXPECT_EQ(r.vt, VT_BSTR);
+  EXPECT_EQ(r.bstrVal, nullptr);
+}
+
+TEST_F(QuarvelXTest, CallsFromAnotherThreadAreRefused) {
+  std::thread([&] {
+    Bstr b;
+    EXPECT_EQ(obj->get_LogFile(b.out()), RPC_E_WRONG_THREAD);
+    DISPID id;
+    const OLECHAR* name = u"About";
+    EXPECT_EQ(obj->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), RPC_E_WRONG_THREAD);
+    DISPPARAMS none;
+    EXPECT_EQ(obj->Invoke(0xCB, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), RPC_E_WRONG_THREAD);
+  }).join();
+  EXPECT_EQ(obj->About(), S_OK);
+}
+
+TEST_F(QuarvelXTest, TypeInfoDescribesEveryMember) {
+  ITypeInfo* ti = nullptr;
+  ASSERT_EQ(obj->GetTypeInfo(0, 0, &ti), S_OK);
+  UINT n = 0;
+  ti->GetFuncCount(&n);
+  EXPECT_EQ(n, 16u);
+  const MemberDesc* d = nullptr;
+  ASSERT_EQ(ti->GetFuncDesc(5, &d), S_OK);
+  EXPECT_EQ(d->name, "ConvertString");
+  EXPECT_EQ(d->id, 0xCD);
+  ASSERT_EQ(d->params.size(), 3u);
+  EXPECT_TRUE(d->params[2].retval);
+  Bstr name, doc;
+  EXPECT_EQ(ti->GetDocumentation(DISPID_UNKNOWN, name.out(), doc.out()), S_OK);
+  EXPECT_EQ(doc.utf8(), "Dispatch interface for QuarvelX Object");
+  ti->Release();
+}
+
+}  // namespace

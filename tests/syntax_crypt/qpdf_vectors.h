@@ -3,36 +3,26 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-namespace quarvel::test {
+namespace quarvel::pdf::test {
 
+// Byte strings are written as hex text.
 struct QpdfVector {
-  std::string O, U, OE, UE, Perms;
   int32_t V, R, Length, P;
   bool EncryptMetadata;
   const char* CFM;
   int32_t CFLength;
-  std::string FileID;
-  uint32_t EncryptObjNum;
-  uint32_t TitleObjNum;
-  std::string Title;
-  uint32_t StreamObjNum;
-  std::string Stream;
+  uint32_t EncryptObjNum, TitleObjNum, StreamObjNum;
+  const char *O, *U, *OE, *UE, *Perms, *FileID, *Title, *Stream;
 };
 
 inline constexpr char kTitle[] = "Quarvel test";
 inline constexpr char kContent[] = "0 0 m 100 100 l S";
 inline constexpr char16_t kLongRc4Password[] = u"pässwörd 0123456789 abcdefghijklmnopqr";
-inline constexpr char16_t kLongAesPassword[] = u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr";
+inline constexpr char16_t kLongAesPassword[] = u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw";
 
-// Rc4Bits40: user password '', owner password 'owner'
+// user password '', owner password 'owner'
 inline const QpdfVector kRc4Bits40 = {
-    .O = std::string("\xc9\x24\x22\x68\x7f\xac\xee\x68\x6e\x37\x3f\x10\xb5\xc7\xd0\x47\x38\x05\x31\x52\xf7\xe2\xee\x30\xe1\x1c\x69\xec\x44\x25\x76\xab", 32),
-    .U = std::string("\xb3\xd9\xfa\x36\x69\x06\xef\x42\xf3\x54\xc6\xde\xb7\x4c\x59\x07\x5e\xaf\x33\x4e\xb7\xc0\x43\x56\xba\x0d\x7f\x3d\xd8\xb5\x1d\x0a", 32),
-    .OE = std::string("", 0),
-    .UE = std::string("", 0),
-    .Perms = std::string("", 0),
     .V = 1,
     .R = 2,
     .Length = 40,
@@ -40,21 +30,21 @@ inline const QpdfVector kRc4Bits40 = {
     .EncryptMetadata = true,
     .CFM = "",
     .CFLength = 0,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\xeb\xdb\xd7\x55\x22\x09\xe8\x45\xbe\x35\xcd\xc6", 12),
     .StreamObjNum = 5,
-    .Stream = std::string("\x5d\x33\xb7\x2f\x34\xd0\x6f\x6c\xe4\xa7\x63\x40\xa1\xf1\xb7\xbf\x8b", 17),
+    .O = "c92422687facee686e373f10b5c7d04738053152f7e2ee30e11c69ec442576ab",
+    .U = "b3d9fa366906ef42f354c6deb74c59075eaf334eb7c04356ba0d7f3dd8b51d0a",
+    .OE = "",
+    .UE = "",
+    .Perms = "",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "ebdbd7552209e845be35cdc6",
+    .Stream = "5d33b72f34d06f6ce4a76340a1f1b7bf8b",
 };
 
-// Rc4Bits128: user password 'pässwörd 012...', owner password 'owner'
+// user password 'pässwörd 012...', owner password 'owner'
 inline const QpdfVector kRc4Bits128 = {
-    .O = std::string("\x0e\x34\x95\x5e\xd7\xb0\x3f\xb2\x89\x0b\xef\x2b\x16\x11\xb5\x74\xe3\x22\xe6\x0c\x89\xfc\xb0\xa5\xf3\xee\x2c\x50\xd7\x13\xa4\xe3", 32),
-    .U = std::string("\x59\xdd\x9c\x2d\x44\x0c\xb5\xaf\x26\x35\xe2\x5f\x94\xce\xc8\xdf\x01\x22\x45\x6a\x91\xba\xe5\x13\x42\x73\xa6\xdb\x13\x4c\x87\xc4", 32),
-    .OE = std::string("", 0),
-    .UE = std::string("", 0),
-    .Perms = std::string("", 0),
     .V = 2,
     .R = 3,
     .Length = 128,
@@ -62,100 +52,112 @@ inline const QpdfVector kRc4Bits128 = {
     .EncryptMetadata = true,
     .CFM = "",
     .CFLength = 0,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\x7e\xb3\xe8\xe5\x7f\x7d\x1e\x10\x1b\x50\x0a\xdb", 12),
     .StreamObjNum = 5,
-    .Stream = std::string("\x1d\xe1\xe3\x3e\x24\x90\xca\x4c\xe5\xc5\x9e\x09\xc9\x40\x95\x8a\xe5", 17),
+    .O = "0e34955ed7b03fb2890bef2b1611b574e322e60c89fcb0a5f3ee2c50d713a4e3",
+    .U = "59dd9c2d440cb5af2635e25f94cec8df0122456a91bae5134273a6db134c87c4",
+    .OE = "",
+    .UE = "",
+    .Perms = "",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "7eb3e8e57f7d1e101b500adb",
+    .Stream = "1de1e33e2490ca4ce5c59e09c940958ae5",
 };
 
-// Rc4V4ClearMetadata: user password '', owner password 'owner'
+// user password '', owner password 'owner'
 inline const QpdfVector kRc4V4ClearMetadata = {
-    .O = std::string("\x56\x6f\xa8\x73\xee\x33\xc7\x97\xcd\x3b\x90\x4f\xda\xdf\x81\x4a\xfa\x34\xdf\x9a\x38\xf6\xed\x41\xb9\x84\xe2\xc6\xda\x2a\xa6\xf5", 32),
-    .U = std::string("\xb7\xae\x61\xae\x5f\xe8\x31\xcc\xd7\x97\x9c\x15\x5d\x4f\x92\x6c\x01\x22\x45\x6a\x91\xba\xe5\x13\x42\x73\xa6\xdb\x13\x4c\x87\xc4", 32),
-    .OE = std::string("", 0),
-    .UE = std::string("", 0),
-    .Perms = std::string("", 0),
     .V = 4,
     .R = 4,
-    .Length = 40,
+    .Length = 128,
     .P = -4,
     .EncryptMetadata = false,
     .CFM = "V2",
     .CFLength = 16,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\xf2\xed\x39\x74\x62\xd3\x81\xb1\x79\x74\x04\xba", 12),
     .StreamObjNum = 5,
-    .Stream = std::string("\xbe\x91\xf8\xa4\xc5\xa4\x9f\xdb\x9b\x70\x74\x2e\x4a\x34\xb9\xaf\x47", 17),
+    .O = "566fa873ee33c797cd3b904fdadf814afa34df9a38f6ed41b984e2c6da2aa6f5",
+    .U = "b7ae61ae5fe831ccd7979c155d4f926c0122456a91bae5134273a6db134c87c4",
+    .OE = "",
+    .UE = "",
+    .Perms = "",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "f2ed397462d381b1797404ba",
+    .Stream = "be91f8a4c5a49fdb9b70742e4a34b9af47",
 };
 
-// Aes128: user password '', owner password 'owner'
+// user password '', owner password 'owner'
 inline const QpdfVector kAes128 = {
-    .O = std::string("\x56\x6f\xa8\x73\xee\x33\xc7\x97\xcd\x3b\x90\x4f\xda\xdf\x81\x4a\xfa\x34\xdf\x9a\x38\xf6\xed\x41\xb9\x84\xe2\xc6\xda\x2a\xa6\xf5", 32),
-    .U = std::string("\xe2\x1c\xc3\xd1\x3b\x0f\xaa\x99\x34\xdb\x7d\x20\xf1\x1e\x33\x3e\x01\x22\x45\x6a\x91\xba\xe5\x13\x42\x73\xa6\xdb\x13\x4c\x87\xc4", 32),
-    .OE = std::string("", 0),
-    .UE = std::string("", 0),
-    .Perms = std::string("", 0),
     .V = 4,
     .R = 4,
-    .Length = 40,
+    .Length = 128,
     .P = -4,
     .EncryptMetadata = true,
     .CFM = "AESV2",
     .CFLength = 16,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\xae\xad\x04\xdf\xf1\x43\xf5\x14\xbd\x90\xed\xa8\xf6\x20\x82\x68", 32),
     .StreamObjNum = 5,
-    .Stream = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\x30\xd2\xa3\xb5\x88\xb4\x75\xcf\x01\x0d\x68\x34\xad\x8f\x61\x3f\x89\xff\xc7\x5b\xe0\x2e\x85\x0b\xab\x4d\x48\x10\x71\x42\x35\x6a", 48),
+    .O = "566fa873ee33c797cd3b904fdadf814afa34df9a38f6ed41b984e2c6da2aa6f5",
+    .U = "e21cc3d13b0faa9934db7d20f11e333e0122456a91bae5134273a6db134c87c4",
+    .OE = "",
+    .UE = "",
+    .Perms = "",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "0e1c2a38465462707e8c9aa8b6c4d2e0aead04dff143f514bd90eda8f6208268",
+    .Stream = "0e1c2a38465462707e8c9aa8b6c4d2e030d2a3b588b475cf010d6834ad8f613f"
+                "89ffc75be02e850bab4d48107142356a",
 };
 
-// Aes256R5: user password 'pässwörd', owner password 'owner'
+// user password 'pässwörd', owner password 'owner'
 inline const QpdfVector kAes256R5 = {
-    .O = std::string("\x12\xee\xf5\x8a\xa7\xad\x61\x0f\xbc\x51\x2f\xfd\x18\xec\x5d\x63\x28\xf4\xb5\x7d\x94\x9e\x2d\xd4\x3a\x5a\x5f\x1f\x6f\xfe\x49\x79\x2d\xb0\xdd\x97\x2f\x93\x70\xa7\xb7\xfd\xdf\x74\x85\x33\xf1\xc6", 48),
-    .U = std::string("\xff\xa3\x09\x2c\x40\x43\x46\x90\xe3\x7a\x71\x77\xb1\xd5\x27\x51\x79\x77\x9e\xdb\xf4\xd8\xd8\xcd\xba\x59\x4f\x0a\x7d\x2c\xc1\x28\xea\xf3\x1d\x09\x19\x18\xe9\xf3\x5f\x8d\x55\x17\x13\x83\xf3\xa9", 48),
-    .OE = std::string("\x27\x6f\x03\x8a\xb0\x82\x66\xf2\x00\x8c\x57\x7c\xa4\xb7\x58\x5c\x6c\x26\xb1\xa2\x9e\x2c\x32\x7b\x28\x78\xaa\x45\xa1\x27\xdc\x04", 32),
-    .UE = std::string("\xf1\x8a\x3d\xd6\x04\x79\x3d\xee\xc0\x4e\xa2\xfb\x6f\x30\xe0\xca\xcc\xa4\x9c\xbf\x5b\xef\x64\x7b\x2b\x18\x11\xa8\xf3\x07\x4c\x1f", 32),
-    .Perms = std::string("\xf2\xfe\x38\x3d\x3f\x90\xc3\xdb\x58\x00\x7c\x58\x68\x07\x9c\x90", 16),
     .V = 5,
     .R = 5,
-    .Length = 40,
+    .Length = 256,
     .P = -4,
     .EncryptMetadata = true,
     .CFM = "AESV3",
     .CFLength = 32,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\x61\xe4\x7d\x95\x45\xb6\x54\x2d\xdd\xaa\x77\x96\x5b\xe0\x6c\xcd", 32),
     .StreamObjNum = 5,
-    .Stream = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\x2d\xa3\x91\xb6\xf2\xa7\x40\xe7\x32\x8c\x56\x9c\x5d\x13\xf3\x98\x14\xdc\x6d\xba\x0e\xc3\xd4\xe8\xcd\x31\x8d\xe2\xd3\x91\xc5\x93", 48),
+    .O = "cf7610d54109fa46888c66c5db71aa21765b01f849774ba021fe8954401bcef7"
+           "73c31494aac1ddc368fa043fe5e608c3",
+    .U = "0181962636208e5e6f1999587a30de7918d5737e8967dddd12713a625525d0bb"
+           "1e6b3868f42a50d2e5a7c86b6e90bc38",
+    .OE = "62f8f4a792cd6d9945ab3585f10fab19ffdec00ceba65bfdccfadbaa99c473da",
+    .UE = "530d085bb35b4d47a5005a672cd7a2c33e664a259f2c587b1a6725a1990a8670",
+    .Perms = "22f7ad9ac8b51ca213afec03427f7a73",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "0e1c2a38465462707e8c9aa8b6c4d2e02bca35bd258686628fa2037f2ebadb64",
+    .Stream = "0e1c2a38465462707e8c9aa8b6c4d2e06bdaf71597b009655e4a3e30a406178a"
+                "036beb7a711e881ff5ada3fa349965dc",
 };
 
-// Aes256R6: user password '', owner password 'abcdefghijkl...'
+// user password '', owner password 'abcdefghijkl...'
 inline const QpdfVector kAes256R6 = {
-    .O = std::string("\x61\x24\x75\xba\xa6\xc5\xd3\x54\xcf\xa2\x9a\xf1\xc9\x0f\x0a\xaf\x8b\xeb\xf5\x28\x03\x80\x4e\x6b\xc1\x46\x9b\x96\x08\x01\x3e\x4a\x5e\x9c\xc0\x01\xb1\x48\x80\xc6\xc6\xda\x20\x3e\xe4\xaa\xfe\x42", 48),
-    .U = std::string("\x66\x13\x0b\x9c\x85\x84\x2b\x52\xc3\xbe\xa3\x0f\x97\xf1\x5f\x2d\x54\x85\x33\xd0\x8b\x6e\xf7\xc8\xe7\x8d\x84\x7f\xc4\xfc\x57\x29\xcf\x19\x91\x6a\xc4\xd2\x35\x22\x86\x60\x10\x43\x31\x6a\xf6\x81", 48),
-    .OE = std::string("\x0d\xc4\xdf\x10\x71\xe6\xab\x35\x3b\xe3\x3d\x8f\x97\x93\x40\x58\x40\xcb\xf7\x5a\xf1\x9c\xcb\xfb\x9d\x2f\x19\x77\xdc\xf0\x49\xcd", 32),
-    .UE = std::string("\xf2\x2e\x95\x25\x65\xd8\xa2\xe5\x3f\xb4\x29\xa5\x50\x43\xd5\xcd\x5d\x57\x65\x70\x76\x1f\xc4\x68\x40\x9f\xbc\xa1\xb7\x65\x02\x87", 32),
-    .Perms = std::string("\x59\xa5\xe9\x35\x6e\x36\x19\x18\xee\x71\x51\xf2\xa4\xe6\x81\xab", 16),
     .V = 5,
     .R = 6,
-    .Length = 40,
+    .Length = 256,
     .P = -4,
     .EncryptMetadata = true,
     .CFM = "AESV3",
     .CFLength = 32,
-    .FileID = std::string("\x31\x41\x59\x26\x53\x58\x97\x93\x23\x84\x62\x64\x33\x83\x27\x95", 16),
     .EncryptObjNum = 6,
     .TitleObjNum = 2,
-    .Title = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\xad\x99\x90\x9b\xb4\xdb\x6f\x92\x9b\x62\xee\x1c\x16\x87\x5d\xca", 32),
     .StreamObjNum = 5,
-    .Stream = std::string("\x0e\x1c\x2a\x38\x46\x54\x62\x70\x7e\x8c\x9a\xa8\xb6\xc4\xd2\xe0\x39\x8c\x29\x79\x2a\xd5\x72\x09\x83\x02\x35\x5f\x6d\xf9\xc4\x86\x8c\x66\x83\x06\x5a\xe4\x33\x62\x1d\x7a\xa2\x23\x2b\xcd\x21\xc5", 48),
+    .O = "fda18203f1eade522c89c56ddff5cb87413b7df75d3801aad5cb8c1ee8084752"
+           "475262399c2017ad30fb83da1e982ec0",
+    .U = "fae4921b4442ca872ad3f4c36b5b60c2b26e9b1ba5edd6011a3c1d73f4b844ca"
+           "13dc459c02d8809a2c5c102447abee37",
+    .OE = "cfc5407398f57000316d9c83a860fc8b2445714c5fb7343919e761bb7172023c",
+    .UE = "bf909cf55eb7ce54cb45529f77fd38b773f4eac0ccf86dce85ff44b34fc90b84",
+    .Perms = "a7617c6854906d429ca7eb6f7839760a",
+    .FileID = "31415926535897932384626433832795",
+    .Title = "0e1c2a38465462707e8c9aa8b6c4d2e047a3459434aad3dc5aa0f403cbcc784a",
+    .Stream = "0e1c2a38465462707e8c9aa8b6c4d2e0477caf196d6707a26dd4a7c11446a094"
+                "fba4669d060b48579b2c9e11d05c65cf",
 };
 
-}  // namespace quarvel::test
+}  // namespace quarvel::pdf::test

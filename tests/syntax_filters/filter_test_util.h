@@ -1,6 +1,7 @@
 // Encoders and byte helpers that build filter test data.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -164,9 +165,6 @@ inline std::string PngEncode(const std::string& raw, size_t rowBytes, size_t bpp
   return out;
 }
 
-}  // namespace quarvel::filters::test
-
-namespace quarvel::filters::test {
 
 // ASCII base-85 with "z" for zero groups and the "~>" end marker.
 inline std::string Ascii85Encode(const std::string& data) {
@@ -196,6 +194,17 @@ inline std::string HexEncode(const std::string& data) {
     out += kDigits[c & 15];
   }
   return out + ">";
+}
+
+
+// Compares long byte strings, reporting the first difference instead of
+// printing both.
+inline ::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+  if (got == want)
+    return ::testing::AssertionSuccess();
+  size_t at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                       << ", first difference at " << at;
 }
 
 }  // namespace quarvel::filters::test

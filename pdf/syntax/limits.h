@@ -34,3 +34,126 @@ inline constexpr int kMaxXrefSections = 10000;
 inline constexpr size_t kMaxPredictorRowBytes = size_t(1) << 24;
 
 }  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Filters applied to one stream: real files chain two or three, and each
+// step may expand its input up to kMaxDecodedStreamSize, so an endless
+// Filter array must not turn into endless work.
+inline constexpr size_t kMaxFilterChainLength = 16;
+
+// Bytes scanned ahead of an array of references to size its storage at
+// once; past this the array simply grows as elements arrive, so an
+// unclosed array cannot make every parse scan to the end of the file.
+inline constexpr size_t kMaxArrayHintScan = size_t(64) << 10;
+
+// A trailer or cross-reference stream dictionary is parsed from at most
+// this many bytes: real ones take a few hundred, and a damaged one must not
+// turn the rest of the file into objects.
+inline constexpr int64_t kMaxTrailerBytes = int64_t(1) << 20;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Width and height of a bitmap in pixels: the drawing back end cannot
+// address a larger side, so a bigger page or image is refused at creation
+// instead of failing somewhere inside a drawing call.
+inline constexpr int kMaxBitmapSide = 32767;
+
+// Pixels of one bitmap (width times height): at four bytes a pixel this
+// caps one page or image at 512 MiB, so a huge page box or image size in a
+// file cannot exhaust memory; creating a larger bitmap fails cleanly.
+inline constexpr int64_t kMaxBitmapPixels = int64_t(1) << 27;
+
+// Device coordinates handed to the rasteriser are clamped to this range:
+// it works in 24.8 fixed point (about +/-8.3 million), where a larger value
+// wraps around and turns the shape into garbage. The margin leaves room for
+// stroke widths and curve flattening; a page is at most kMaxBitmapSide wide.
+inline constexpr double kMaxDeviceCoordinate = 4194304.0;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Levels of a page tree walked down through Kids or up through Parent:
+// real trees are a handful of levels deep, and a walk that goes further is
+// following damage (the visited sets end cycles, this ends long chains).
+inline constexpr int kMaxPageTreeDepth = 256;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// XMP packets read from a Metadata stream: real packets, thumbnails
+// included, stay well below a megabyte; past this the packet is not parsed
+// so that a hostile stream cannot become a tree many times its size.
+inline constexpr size_t kMaxXmpPacketSize = size_t(16) << 20;
+
+// Element nesting in an XMP packet: real packets nest about a dozen levels
+// (extension schemas included); deeper input is refused while parsing.
+inline constexpr int kMaxXmpDepth = 64;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Values in the sample table of one sampled (type 0) function: Size and
+// BitsPerSample come from the file, and real tint tables hold well under a
+// million values, so a larger table is refused instead of allocated.
+inline constexpr size_t kMaxFunctionSamples = size_t(1) << 24;
+
+// Inputs of a sampled function: interpolation blends 2^inputs table
+// corners per evaluation, so more inputs are refused.
+inline constexpr int kMaxSampledFunctionInputs = 16;
+
+// Stitching functions nested in each other, and functions in one tree: a
+// file can make a stitching function name itself, and building or running
+// the tree recurses once per level.
+inline constexpr int kMaxFunctionNesting = 32;
+inline constexpr int kMaxFunctionNodes = 1024;
+
+// The operand stack of a calculator (type 4) function; a push beyond it
+// ends the run. Real programs use a few dozen entries at most.
+inline constexpr size_t kMaxCalculatorStack = 1000;
+
+// Braces nested in a calculator program; running recurses once per level,
+// so a deeper program is refused.
+inline constexpr int kMaxCalculatorNesting = 64;
+
+// Colour samples taken along an axial shading: the function's own step
+// count (a sampled function's Size) may be huge, and a gradient across a
+// page gains nothing from more stops than this.
+inline constexpr int kMaxShadingSamples = 4096;
+
+// Colour spaces nested in each other (an Indexed base, an ICC profile's
+// Alternate, a Pattern's base); real files nest two levels.
+inline constexpr int kMaxColorSpaceNesting = 8;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Levels of an interactive form's field tree walked down through Kids:
+// real forms nest a handful of levels, and a deeper tree is damage (the
+// visited set ends cycles, this ends long chains); deeper kids are not
+// listed.
+inline constexpr int kMaxFieldTreeDepth = 64;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Direct access reads objects from the open file while it reads another (a
+// stream's indirect Length, the object stream that holds a member); those
+// nested reads go at most this deep, so a Length that names its own stream,
+// or a chain of such objects, ends instead of recursing.
+inline constexpr int kMaxDirectReadNesting = 16;
+
+// Decoded object streams that direct access keeps for the life of an open
+// file, in bytes: a file of many object streams that each inflate to the
+// per-stream cap must not pile them all up; past this the oldest are
+// dropped and decoded again when needed.
+inline constexpr size_t kMaxDirectObjectStreamBytes = size_t(256) << 20;
+
+}  // namespace quarvel::limits

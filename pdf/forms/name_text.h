@@ -1,0 +1,23 @@
+// Text helpers of the form code: names as text, and the comparison and
+// line splitting that choice values use.
+#pragma once
+
+#include <vector>
+
+#include "pdf/syntax/bytes.h"
+
+namespace quarvel::pdf {
+
+// A name's bytes as text: UTF-8 when they are valid UTF-8 (plain ASCII
+// included), else each byte through the single-byte PDF text encoding.
+TWideText NameToText(TBytesView name);
+// Text as UTF-8 bytes for a new name; unpaired surrogates become U+FFFD.
+TBytes TextToUtf8(TWideView text);
+
+// Equal when equal after simple case folding (Latin, Greek, Cyrillic).
+bool SameTextIgnoringCase(TWideView a, TWideView b);
+
+// The lines of text, split at CR, LF and CR LF.
+std::vector<TWideText> SplitLines(TWideView text);
+
+}  // namespace quarvel::pdf

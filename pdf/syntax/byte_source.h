@@ -1,0 +1,37 @@
+// Bounded reads from a PDF file held in memory or behind a seekable stream,
+// with searches that walk the file in blocks.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "pdf/syntax/bytes.h"
+
+namespace quarvel::pdf {
+
+class TByteSource {
+ public:
+  explicit TByteSource(TBytesView memory) : FMemory(memory), FSize(static_cast<int64_t>(memory.size())) {}
+  // The stream must stay alive and seekable while the source is used.
+  explicit TByteSource(std::istream& stream);
+
+  int64_t Size() const { return FSize; }
+  bool InMemory() const { return FStream == nullptr; }
+  // Up to count bytes at pos; fewer past the end, none outside the source.
+  // The view is valid until the next Read (memory: as long as the memory).
+  TBytesView Read(int64_t pos, int64_t count);
+
+  // Position of the first occurrence of needle starting in [from, to), or -1.
+  int64_t FindForward(TBytesView needle, int64_t from, int64_t to);
+  // Position of the last occurrence of needle lying wholly in [from, to),
+  // or -1.
+  int64_t FindBackward(TBytesView needle, int64_t from, int64_t to);
+
+ private:
+  TBytesView FMemory;
+  std::istream* FStream = nullptr;
+  int64_t FSize = 0;
+  TBytes FScratch;
+};
+
+}  // namespace quarvel::pdf

@@ -1,0 +1,33 @@
+// The clip as a value: the paths it is the intersection of. Reading the
+// clip gives one of these, and setting it back replays its paths, so a
+// region saved earlier can be restored in any order.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/draw/path.h"
+
+namespace quarvel::draw {
+
+class ClipRegion {
+ public:
+  // No path: nothing is clipped.
+  bool unclipped() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+
+  // Same paths in the same order (copies of one region compare equal).
+  friend bool operator==(const ClipRegion& a, const ClipRegion& b) {
+    return a.entries_ == b.entries_;
+  }
+
+ private:
+  friend class Graphics;
+  struct Entry {
+    Path path;
+    bool antialias;
+  };
+  std::vector<std::shared_ptr<const Entry>> entries_;
+};
+
+}  // namespace quarvel::draw

@@ -1,0 +1,113 @@
+#include "platform/draw/graphics.h"
+
+#include <cairo.h>
+
+#include "platform/draw/cairo_util.h"
+#include "platform/draw/replay.h"
+
+namespace quarvel::draw {
+
+Graphics::Graphics(Bitmap& target) : target_(target), cr_(cairo_create(target.surface())) {}
+
+Graphics::~Graphics() { cairo_destroy(cr_); }
+
+void Graphics::Begin() {
+  // Pixels may have been written through the bitmap's rows since the last
+  // call.
+  cairo_surface_mark_dirty(cairo_get_target(cr_));
+  cairo_set_antialias(cr_, internal::Antialias(antialias_));
+}
+
+void Graphics::End() {
+  cairo_new_path(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_surface_t* surface = cairo_get_target(cr_);
+  cairo_surface_flush(surface);
+  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+    return;
+  // An error in the context or its surface is sticky and would blank
+  // every later call: start over on a fresh surface over the same pixels,
+  // with the same clip.
+  ++recoveries_;
+  cairo_destroy(cr_);
+  cr_ = cairo_create(target_.surface());
+  ApplyClip(cr_);
+}
+
+void Graphics::ApplyClip(cairo_t* cr) const {
+  cairo_reset_clip(cr);
+  for (const auto& entry : clip_.entries_) {
+    cairo_set_antialias(cr, internal::Antialias(entry->antialias));
+    cairo_set_fill_rule(cr, internal::Rule(entry->path.fill_rule()));
+    internal::SetPath(cr, entry->path);
+    cairo_clip(cr);
+  }
+}
+
+void Graphics::FillPath(const Path& path, const Brush& brush) {
+  if (!path.valid()) return Skip();
+  if (const auto* texture = std::get_if<TextureBrush>(&brush)) {
+    if (texture->image == nullptr) return Skip();
+    return PaintImage(path, *texture->image, texture->transform, true, texture->sampling);
+  }
+  internal::PatternPtr pattern = internal::MakePattern(brush);
+  if (pattern == nullptr) return Skip();
+  Begin();
+  cairo_set_source(cr_, pattern.get());
+  cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
+  internal::SetPath(cr_, path);
+  cairo_fill(cr_);
+  End();
+}
+
+void Graphics::FillRect(const Rect& rect, const Brush& brush) {
+  Path path;
+  path.AddRect(rect);
+  FillPath(path, brush);
+}
+
+void Graphics::StrokePath(const Path& path, const Pen& pen) {
+  if (!path.valid()) return Skip();
+  Begin();
+  bool dash_ignored = false;
+  if (internal::SetPen(cr_, pen, &dash_ignored)) {
+    internal::SetPath(cr_, path);
+    cairo_stroke(cr_);
+  } else {
+    Skip();
+  }
+  if (dash_ignored) Skip();
+  End();
+}
+
+void Graphics::IntersectClip(const Path& path) {
+  if (!path.valid()) return Skip();
+  clip_.entries_.push_back(
+      std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_}));
+  Begin();
+  cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
+  internal::SetPath(cr_, path);
+  cairo_clip(cr_);
+  End();
+}
+
+void Graphics::ResetClip() {
+  clip_ = ClipRegion();
+  cairo_reset_clip(cr_);
+}
+
+void Graphics::SetClip(const ClipRegion& region) {
+  if (region == clip_) return;
+  clip_ = region;
+  ApplyClip(cr_);
+  End();
+}
+
+Rect Graphics::VisibleClipBounds() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
+}  // namespace quarvel::draw

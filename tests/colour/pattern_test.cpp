@@ -1,0 +1,231 @@
+// Patterns: axial shadings sampled into colour stops, tiling cells checked
+// and handed to the tile renderer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "colour_fixture.h"
+#include "render/pattern.h"
+
+namespace quarvel::render {
+namespace {
+
+using namespace quarvel::pdf;
+
+constexpr const char* kRedToBlue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
+
+class PatternTest : public ColourFixture {
+ protected:
+  std::unique_ptr<TKexPattern> Populated(TPDFObject* source) {
+    auto pattern = std::make_unique<TKexPattern>(&Manager, Access);
+    pattern->Populate(source);
+    return pattern;
+  }
+  // A shading used directly by the shading operator.
+  std::unique_ptr<TKexPattern> Shading(std::string_view body) {
+    return Populated(Parse("<< /ShadingType 2 /Coords [0 0 100 0] " + std::string(body) + " >>"));
+  }
+  std::vector<Rgb8> Stops(const TKexPattern& p) {
+    std::vector<Rgb8> stops;
+    for (int i = 0; i < p.GetRGBCount(); ++i) {
+      stops.push_back({int(RoundHalfEven(p.GetRGB(i, 0) * 255)), int(RoundHalfEven(p.GetRGB(i, 1) * 255)),
+                       int(RoundHalfEven(p.GetRGB(i, 2) * 255))});
+    }
+    return stops;
+  }
+
+  TPDFSimpleColorManager Manager;
+};
+
+TEST_F(PatternTest, AxialShadingPatternCarriesGeometryAndStops) {
+  auto p = Populated(Parse(
+      "<< /PatternType 2 /Matrix [2 0 0 2 10 20] /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+      "/Coords [1 2 3 4] /Domain [0.5 2] /Extend [true false] /Function " + std::string(kRedToBlue) + " >> >>"));
+  ASSERT_EQ(p->GetPatternType(), pkAxialGradient);
+  EXPECT_EQ(p->GetPDFPatternType(), ptShading);
+  const double matrix[] = {2, 0, 0, 2, 10, 20};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(p->GetMatrix(i), matrix[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p->GetCoords(i), i + 1);
+  EXPECT_EQ(p->GetCoords(4), 0);
+  EXPECT_EQ(p->GetDomain(0), 0.5);
+  EXPECT_EQ(p->GetDomain(1), 2);
+  EXPECT_TRUE(p->GetExtend(0));
+  EXPECT_FALSE(p->GetExtend(1));
+  EXPECT_EQ(Stops(*p), (std::vector<Rgb8>{{255, 0, 0}, {0, 0, 255}}));
+  // Out-of-range indices read 0.
+  EXPECT_EQ(p->GetMatrix(6), 0);
+  EXPECT_EQ(p->GetCoords(-1), 0);
+  EXPECT_EQ(p->GetRGB(2, 0), 0);
+  EXPECT_EQ(p->GetRGB(0, 3), 0);
+  EXPECT_FALSE(p->GetExtend(2));
+}
+
+TEST_F(PatternTest, AxialStopsInEverySupportedSpace) {
+  Define(40, Stream("<< /N 4 /Alternate /DeviceCMYK >>", ""));
+  Define(41, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [5] /BitsPerSample 8 >>",
+                    std::string("\x00\x00\x00\x40\x40\x40\x80\x80\x80\xC0\xC0\xC0\xFF\xFF\xFF", 15)));
+  const struct {
+    const char* space;
+    const char* function;
+    std::vector<Rgb8> stops;
+  } cases[] = {
+      {"/DeviceRGB", "41 0 R", {{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}}},
+      {"[/CalRGB << >>]", kRedToBlue, {{255, 0, 0}, {0, 0, 255}}},
+      {"/DeviceCMYK", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] >>", {{255, 255, 255}, {35, 31, 32}}},
+      {"[/ICCBased 40 0 R]", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] >>", {{255, 255, 255}, {0, 173, 239}}},
+      {"[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>]",
+       "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>", {{0, 0, 255}, {255, 0, 0}}},
+      {"[/DeviceN [/A /B] /DeviceRGB << /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>]",
+       "<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] >>", {{0, 0, 0}, {0, 255, 255}}},
+      // Values outside 0-1 are limited.
+      {"/DeviceRGB", "<< /FunctionType 2 /Domain [0 1] /C0 [-1 0.5 2] /C1 [0 0 0] >>", {{0, 128, 255}, {0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    auto p = Shading("/ColorSpace " + std::string(c.space) + " /Function " + c.function);
+    ASSERT_EQ(p->GetPatternType(), pkAxialGradient) << c.space;
+    EXPECT_EQ(p->GetPDFPatternType(), ptShading);
+    EXPECT_EQ(Stops(*p), c.stops) << c.space;
+  }
+}
+
+TEST_F(PatternTest, DeviceNShadingGoesThroughItsTintTransform) {
+  Define(42, Stream("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>", "{0}"));
+  auto p = Shading(
+      "/ColorSpace [/DeviceN [/A /B] /DeviceRGB 42 0 R] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] >>");
+  ASSERT_EQ(p->GetPatternType(), pkAxialGradient);
+  EXPECT_EQ(Stops(*p), (std::vector<Rgb8>{{0, 255, 0}, {255, 0, 0}}));
+}
+
+TEST_F(PatternTest, UnpaintableShadings) {
+  const char* cases[] = {
+      "/ColorSpace /DeviceGray /Function << /FunctionType 2 /Domain [0 1] >>",
+      "/ColorSpace [/Lab << >>] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [100 0 0] >>",
+      "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Function << /FunctionType 2 /Domain [0 1] >>",
+      "/ColorSpace /DeviceRGB /Function [<< /FunctionType 2 /Domain [0 1] >> << /FunctionType 2 /Domain [0 1] >> "
+      "<< /FunctionType 2 /Domain [0 1] >>]",                                     // function arrays
+      "/ColorSpace /DeviceRGB /Function << /FunctionType 2 /Domain [0 1] >>",    // one output for three
+      "/ColorSpace /DeviceRGB /Function << /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0] /C1 [1 1 1] >>",
+      "/ColorSpace /DeviceRGB",
+      "/ColorSpace /DeviceRGB /Coords [0 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] >>",
+  };
+  for (const char* body : cases) {
+    auto p = Populated(Parse("<< /ShadingType 2 " + std::string(body) + (std::string(body).find("Coords") == std::string::npos ? " /Coords [0 0 1 1]" : "") + " >>"));
+    EXPECT_EQ(p->GetPatternType(), pkNothing) << body;
+    EXPECT_EQ(p->GetRGBCount(), 0) << body;
+  }
+  // Radial and mesh shadings paint nothing either.
+  EXPECT_EQ(Populated(Parse("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 0 0 0 10] /Function " +
+                            std::string(kRedToBlue) + " >>"))->GetPatternType(),
+            pkNothing);
+  EXPECT_EQ(Populated(Stream("<< /ShadingType 4 /ColorSpace /DeviceRGB >>", "mesh"))->GetPatternType(), pkNothing);
+  EXPECT_EQ(Populated(Parse("<< /PatternType 2 >>"))->GetPatternType(), pkNothing);
+  EXPECT_EQ(Populated(Parse("7"))->GetPatternType(), pkNothing);
+}
+
+TEST_F(PatternTest, AxialSampleCountIsBounded) {
+  // Size 1: one sample would leave no spacing between stops; two are taken.
+  Define(43, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [1] /BitsPerSample 8 >>",
+                    std::string("\xFF\x00\x00", 3)));
+  auto single = Shading("/ColorSpace /DeviceRGB /Function 43 0 R");
+  ASSERT_EQ(single->GetPatternType(), pkAxialGradient);
+  EXPECT_EQ(Stops(*single), (std::vector<Rgb8>{{255, 0, 0}, {255, 0, 0}}));
+
+  // A huge Size yields no more stops than the limit.
+  Define(44, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [100000] /BitsPerSample 1 >>",
+                    std::string(37500, '\x55')));
+  auto many = Shading("/ColorSpace /DeviceRGB /Function 44 0 R");
+  ASSERT_EQ(many->GetPatternType(), pkAxialGradient);
+  EXPECT_EQ(many->GetRGBCount(), limits::kMaxShadingSamples);
+}
+
+TEST_F(PatternTest, TilingPatternDescribesItsCell) {
+  TPDFObject* stream = Define(45, Stream("<< /PatternType 1 /TilingType 2 /PaintType 1 /BBox [10 40 0 0] /XStep 12 "
+                                         "/Matrix [1 0 0 1 5 5] /Resources << >> >>",
+                                         "0 0 5 5 re f"));
+  auto p = Populated(Parse("45 0 R"));
+  ASSERT_EQ(p->GetPatternType(), pkTileImage);
+  EXPECT_EQ(p->GetStream(), stream);
+  ASSERT_NE(p->GetReference(), nullptr);
+  EXPECT_EQ(p->GetReference()->ObjNum(), 45);
+  EXPECT_EQ(p->GetPDFPatternType(), ptTiling);
+  EXPECT_EQ(p->GetTilingType(), 2);
+  EXPECT_EQ(p->GetPaintType(), 1);
+  const double box[] = {0, 0, 10, 40};  // normalised
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p->GetBBox(i), box[i]);
+  EXPECT_EQ(p->GetStep(0), 12);
+  EXPECT_EQ(p->GetStep(1), 40);  // no YStep: the height of the box
+  EXPECT_EQ(p->GetStep(2), 1.0);
+  EXPECT_EQ(p->GetMatrix(4), 5);
+  EXPECT_EQ(p->GetContent(), "0 0 5 5 re f");
+  ASSERT_NE(p->GetSource(), nullptr);
+  EXPECT_NE(p->GetSource()->FindValueByKeyName("Resources"), nullptr);
+  const TKexTileCell cell = p->GetTileCell();
+  EXPECT_EQ(cell.X, 0);
+  EXPECT_EQ(cell.Y, 0);
+  EXPECT_EQ(cell.Width, 10);
+  EXPECT_EQ(cell.Height, 40);
+}
+
+TEST_F(PatternTest, TileIsRenderedThroughTheCallback) {
+  auto p = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 20 20] /XStep 8 /YStep -30 >>",
+                            "content"));
+  ASSERT_EQ(p->GetPatternType(), pkTileImage);
+  int calls = 0;
+  const auto render = [&](const TKexPattern& pattern, const TKexTileCell& cell) -> std::optional<TKexTileImage> {
+    ++calls;
+    EXPECT_EQ(&pattern, p.get());
+    EXPECT_EQ(cell.Width, 8);
+    EXPECT_EQ(cell.Height, 20);
+    return TKexTileImage{"BM-image", 0.5};
+  };
+  EXPECT_TRUE(p->RenderTile(render));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(p->GetTileImageData(), "BM-image");
+  EXPECT_EQ(p->GetTileScale(), 0.5);
+
+  // A render that fails, or a scale that cannot be used, keeps nothing.
+  auto q = Populated(Stream("<< /PatternType 1 /TilingType 1 /BBox [0 0 20 20] >>", "content"));
+  EXPECT_FALSE(q->RenderTile([](const TKexPattern&, const TKexTileCell&) { return std::optional<TKexTileImage>(); }));
+  EXPECT_FALSE(q->RenderTile([](const TKexPattern&, const TKexTileCell&) {
+    return std::optional<TKexTileImage>(TKexTileImage{"BM", 0.0});
+  }));
+  EXPECT_TRUE(q->GetTileImageData().empty());
+  EXPECT_EQ(q->GetTileScale(), 1.0);
+
+  // A pattern dictionary without a stream has no content to render.
+  auto noContent = Populated(Parse("<< /PatternType 1 /TilingType 1 /BBox [0 0 20 20] >>"));
+  EXPECT_EQ(noContent->GetPatternType(), pkTileImage);
+  EXPECT_FALSE(noContent->RenderTile(render));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PatternTest, UnusableTilingCellsPaintNothing) {
+  const std::string huge = "17" + std::string(307, '0');  // 1.7e308 as PDF writes it
+  const std::string cases[] = {
+      "/TilingType 1 /BBox [0 0 0 10]",                 // no width
+      "/TilingType 1 /BBox [5 5 10 5]",                 // no height
+      "/TilingType 1 /BBox [0 0 10 10] /XStep 0",
+      "/TilingType 1 /BBox [0 0 10 10] /YStep 0",
+      "/TilingType 1 /BBox [-" + huge + " 0 " + huge + " 10]",  // a width beyond any number
+      "/TilingType 1 /BBox [0 0 10]",
+      "/TilingType 1 /BBox [0 0 10 (x)]",
+      "/TilingType 1",
+      "/TilingType 4 /BBox [0 0 10 10]",
+      "/BBox [0 0 10 10]",
+  };
+  for (const std::string& body : cases) {
+    auto p = Populated(Stream("<< /PatternType 1 /PaintType 1 " + body + " >>", "content"));
+    EXPECT_EQ(p->GetPatternType(), pkNothing) << body;
+    EXPECT_EQ(p->GetPDFPatternType(), ptTiling) << body;
+    bool called = false;
+    EXPECT_FALSE(p->RenderTile([&](const TKexPattern&, const TKexTileCell&) {
+      called = true;
+      return std::optional<TKexTileImage>(TKexTileImage{"BM", 1.0});
+    })) << body;
+    EXPECT_FALSE(called) << body;
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::render

@@ -157,3 +157,48 @@ inline constexpr int kMaxDirectReadNesting = 16;
 inline constexpr size_t kMaxDirectObjectStreamBytes = size_t(256) << 20;
 
 }  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Bytes of error text one render call collects from its pages: a document
+// of thousands of broken pages must not grow the text without bound; past
+// this the text is cut and marked as cut.
+inline constexpr size_t kMaxRenderErrorText = size_t(64) << 10;
+
+}  // namespace quarvel::limits
+
+namespace quarvel::limits {
+
+// Content runs nested in each other while rendering (form XObjects,
+// annotation appearances, Type 3 glyphs, tiling pattern cells): real files
+// nest a few levels, and each level is a run on the machine stack, so a
+// deeper chain is refused with an error text instead of overflowing it.
+inline constexpr int kMaxContentNesting = 24;
+
+// Nested runs started while rendering one page: a form that paints two
+// copies of a form that paints two copies of ... doubles the work per
+// level, so the total is bounded, not only the depth.
+inline constexpr int64_t kMaxNestedRunsPerPage = int64_t(1) << 18;
+
+// Decoded content of one run (a page's Contents array is concatenated):
+// the same large stream listed many times must not multiply in memory.
+inline constexpr size_t kMaxContentBytes = size_t(256) << 20;
+
+// Operands waiting on the interpreter's stack: leftover operands are kept
+// for later operators, but only this many; older ones are dropped, which
+// no well-formed operator can notice.
+inline constexpr size_t kMaxContentOperands = size_t(1) << 16;
+
+// Colorants of a DeviceN space the interpreter pops per colour: PDF
+// allows 32, and the name list of a damaged space may be far longer.
+inline constexpr int kMaxDeviceNColorants = 32;
+
+// Saved graphics states (q without Q): each holds a full state copy, so a
+// content stream of nothing but q must not grow without bound; further q
+// operators are ignored, as are their Q.
+inline constexpr int kMaxGraphicsStateDepth = 4096;
+
+// Marked-content visibility values saved by BMC and BDC without EMC.
+inline constexpr size_t kMaxMarkedContentDepth = 4096;
+
+}  // namespace quarvel::limits

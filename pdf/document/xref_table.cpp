@@ -1,0 +1,97 @@
+#include "pdf/document/xref_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
+#include "pdf/syntax/limits.h"
+#include "pdf/syntax/raw_analyser.h"
+
+namespace quarvel::pdf {
+namespace {
+
+bool ValidNumber(int64_t objNum) { return objNum >= 0 && objNum <= limits::kMaxObjectNumber; }
+
+// Generations are kept as the file writes them, so that the object header
+// still matches; the writer clamps them to five digits.
+int32_t ClampGeneration(int64_t gen) { return static_cast<int32_t>(std::clamp<int64_t>(gen, 0, INT32_MAX)); }
+
+}  // namespace
+
+void TXRefTable::AddItem(int32_t objNum, int64_t n, int32_t gen, char type) {
+  if (!ValidNumber(objNum)) return;
+  FMaxObjNum = std::max(FMaxObjNum, objNum);
+  if (type != 'n' && type != 'c') return;
+  if (!FLoaded.insert(objNum).second) return;
+  TXRefEntry entry;
+  entry.ObjNum = objNum;
+  if (type == 'n') {
+    entry.GenNum = ClampGeneration(gen);
+    entry.Offset = std::max<int64_t>(n, 0);
+  } else {
+    entry.Compressed = true;
+    entry.ObjStrNum = ValidNumber(n) ? static_cast<int32_t>(n) : 0;
+    entry.ObjStrIndex = std::max(gen, 0);
+  }
+  FEntries.push_back(entry);
+}
+
+void TXRefTable::AddCompressed(int32_t objNum, int32_t objStrNum, int32_t index) {
+  if (!ValidNumber(objNum) || !FLoaded.insert(objNum).second) return;
+  FMaxObjNum = std::max(FMaxObjNum, objNum);
+  TXRefEntry entry;
+  entry.ObjNum = objNum;
+  entry.Compressed = true;
+  entry.ObjStrNum = objStrNum;
+  entry.ObjStrIndex = index;
+  FEntries.push_back(entry);
+}
+
+void TXRefTable::AddTrailer(TBytesView text) {
+  if (FHasTrailer) return;
+  FHasTrailer = true;
+  FTrailerText.assign(text);
+}
+
+void TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
+  if (FEntries.empty() || FEntries[0].ObjNum != 2 || FEntries[0].Compressed) return;
+  if (trailerSize != static_cast<int64_t>(FEntries.size()) + 1) return;
+  const int64_t offset = FEntries[0].Offset;
+  if (offset < 0 || static_cast<uint64_t>(offset) >= source.size() ||
+      source.substr(static_cast<size_t>(offset), 7) != "1 0 obj") {
+    return;
+  }
+  FLoaded.clear();
+  for (TXRefEntry& entry : FEntries) {
+    --entry.ObjNum;
+    FLoaded.insert(entry.ObjNum);
+  }
+}
+
+bool TXRefTable::AllOffsetsZero() const {
+  return FEntries.size() > 5 && std::all_of(FEntries.begin(), FEntries.end(), [](const TXRefEntry& e) {
+           return e.InUse && e.Offset == 0;
+         });
+}
+
+void TXRefTable::TakeRawScan(const TKexRawAnalyser& scan) {
+  std::unordered_map<int32_t, size_t> last;
+  const int count = scan.GetObjectCount();
+  for (int i = 0; i < count; ++i) last[scan.GetObjNum(i)] = static_cast<size_t>(i);
+  FEntries.clear();
+  FLoaded.clear();
+  FMaxObjNum = 0;
+  for (int i = 0; i < count; ++i) {
+    const int32_t objNum = scan.GetObjNum(i);
+    if (last[objNum] != static_cast<size_t>(i) || !ValidNumber(objNum)) continue;
+    TXRefEntry entry;
+    entry.ObjNum = objNum;
+    entry.GenNum = ClampGeneration(scan.GetGenNum(i));
+    entry.Offset = scan.GetLocation(i);
+    FEntries.push_back(entry);
+    FLoaded.insert(objNum);
+    FMaxObjNum = std::max(FMaxObjNum, objNum);
+  }
+}
+
+}  // namespace quarvel::pdf

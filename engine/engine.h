@@ -5,10 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "render/picasso_settings.h"
+
+namespace quarvel::pdf {
+class TSmartPDFFiles;
+}
 
 namespace quarvel::engine {
+
+struct TEngineDocument;
 
 // Error codes of the engine.
 inline constexpr int32_t kErrCannotOpen = 401;      // cannot open, or not a readable PDF
@@ -39,11 +50,24 @@ class TKestrin {
   TKestrin(const TKestrin&) = delete;
   TKestrin& operator=(const TKestrin&) = delete;
 
-  // Documents.
+  // Documents. Handles are 0x58000000 + position in the handle table and
+  // are never reused; 0 names nothing.
   virtual int32_t LoadFromFile(const std::u16string& FileName, const std::u16string& Password);
+  virtual int32_t LoadFromStream(std::istream& Stream, const std::u16string& Password);
   virtual int32_t PageCount();
   virtual int32_t SaveToFile(const std::u16string& FileName);
   virtual int32_t LastErrorCode();
+  int32_t SelectDocument(int32_t DocumentID);
+  int32_t SelectedDocument();
+  int32_t DocumentCount() const;
+  int32_t GetDocumentID(int32_t Index);
+  int32_t NewDocument();
+  int32_t RemoveDocument(int32_t DocumentID);
+  int32_t SelectPage(int32_t PageNumber);
+  int32_t SelectedPage();
+  uint32_t JPEGQuality() const { return FJPEGQuality; }
+  // The selected document, for the layers that work on it.
+  TEngineDocument& Selected() { return *FSelDoc; }
 
   // Output settings and rendering.
   virtual int32_t SetJPEGQuality(int32_t Quality);
@@ -56,6 +80,7 @@ class TKestrin {
 
   // Direct access.
   virtual int32_t DAOpenFile(const std::u16string& InputFileName, const std::u16string& Password);
+  int32_t DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password);
   virtual int32_t DAGetPageCount(int32_t FileHandle);
   virtual int32_t DASetInformation(int32_t FileHandle, const std::u16string& Key,
                                    const std::u16string& NewValue);
@@ -72,8 +97,29 @@ class TKestrin {
   virtual int32_t SetFormFieldValueByTitle(const std::u16string& Title, const std::u16string& Value);
 
  protected:
+  // Registers an object in the handle table and tells its handle.
+  int32_t RegisterHandle(void* object);
+  // The object a handle names, or nullptr.
+  void* ResolveHandle(int32_t handle) const;
+  TEngineDocument* DocumentOfHandle(int32_t handle) const;
+  std::unique_ptr<TEngineDocument> MakeBlankDocument();
+  void AppendAndSelect(std::unique_ptr<TEngineDocument> doc);
+
   int32_t FLastErrorCode = 0;
   uint32_t FJPEGQuality = 75;
+  // Rendering: the drawing-surface settings, a factor on the callers'
+  // resolution, the page box of a single-page render (1 MediaBox, 2
+  // CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox) and the error text of the
+  // last render call.
+  render::TGDIPlusSettings FGDIPlusSettings;
+  double FRenderScale = 1.0;
+  int32_t FRenderCropType = 2;
+  std::u16string FLastRenderError;
+  std::vector<std::unique_ptr<TEngineDocument>> FDocs;
+  TEngineDocument* FSelDoc = nullptr;
+  std::vector<void*> FIntCasts;  // the handle table; entries are never removed
+  std::unique_ptr<pdf::TSmartPDFFiles> FOpenFiles;  // direct-access files
+  bool FNeedCoUninit = false;
 };
 
 // The maker string stamped into saved files.

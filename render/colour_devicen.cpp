@@ -33,7 +33,7 @@ bool TPDFDeviceNColorSpace::LoadFromArray(TPDFArray* array, TBytesView /*resName
 
 TColorRef TPDFDeviceNColorSpace::GetColor(std::span<const double> values) {
   if (values.size() != 1) {
-    FResultColor = Compose(values, false);
+    FResultColor = Compose(values);
     return FResultColor;
   }
   char key[512];  // room for the longest double in fixed notation
@@ -42,7 +42,7 @@ TColorRef TPDFDeviceNColorSpace::GetColor(std::span<const double> values) {
     FResultColor = found->second;
     return FResultColor;
   }
-  FResultColor = Compose(values, false);
+  FResultColor = Compose(values);
   if (FResultCache.size() >= kMaxCachedResults) FResultCache.clear();
   FResultCache.emplace(key, FResultColor);
   return FResultColor;

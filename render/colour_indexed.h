@@ -1,10 +1,12 @@
-// The Indexed colour space: a palette over DeviceRGB, CalRGB or DeviceCMYK.
+// The Indexed colour space: a palette over a grey, RGB or CMYK base (device,
+// CIE-based or ICC-based).
 #pragma once
 
 #include <cstdint>
 
 #include "render/colour_access.h"
 #include "render/colour_manager.h"
+#include "render/colour_space.h"
 
 namespace quarvel::render {
 
@@ -16,9 +18,10 @@ class TPDFIndexedColorSpace {
   // The lookup is a stream (decoded) or a string, taken whole.
   bool LoadFromArray(pdf::TPDFArray* array);
 
-  // The palette entry of the index's low byte, at most hival. RGB and
-  // CalRGB bases take three bytes, DeviceCMYK four; bytes beyond the end of
-  // a short table read as 0. Any other base gives white.
+  // The palette entry of the index's low byte, at most hival. The base is
+  // taken by the family it paints in: grey bases take one byte, RGB three,
+  // CMYK four; bytes beyond the end of a short table read as 0. Any other
+  // base gives white.
   TColorRef GetColor(int32_t index, const TPDFColorManager& manager) const;
 
   // The base space's name (the first name of an array base).
@@ -31,6 +34,7 @@ class TPDFIndexedColorSpace {
 
   TPDFObjectAccess FAccess;
   pdf::TBytes FBaseColorSpace;
+  TPDFColorFamily FBaseFamily = cfUnknown;  // the family the base paints in
   int32_t FHiVal = 0;
   pdf::TBytes FColorTable;
 };

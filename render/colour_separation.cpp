@@ -15,7 +15,7 @@ bool TPDFSeparationColorSpace::LoadFromArray(TPDFArray* array, TBytesView resNam
 
 TColorRef TPDFSeparationColorSpace::GetColor(double tint) {
   const double input[1] = {tint};
-  FResultColor = Compose(input, true);
+  FResultColor = Compose(input);
   return FResultColor;
 }
 

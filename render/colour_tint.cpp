@@ -50,7 +50,7 @@ void TPDFTintColorSpace::ReadICCAlternate(TPDFArray* icc, bool iccLab) {
   }
 }
 
-TColorRef TPDFTintColorSpace::Compose(std::span<const double> values, bool grayCase) {
+TColorRef TPDFTintColorSpace::Compose(std::span<const double> values) {
   if (FTintTransform == nullptr || FTintTransform->GetInputValueCount() != static_cast<int>(values.size())) {
     return kColorBlack;
   }
@@ -65,7 +65,7 @@ TColorRef TPDFTintColorSpace::Compose(std::span<const double> values, bool grayC
   if (o.size() == 3 && FAlternate == "Lab") {
     return FColorManager->RGB2Color(FColorManager->Lab2RGB({o[0], o[1], o[2]}));
   }
-  if (o.size() == 1 && grayCase && FAlternate == "DeviceGray") {
+  if (o.size() == 1 && (FAlternate == "DeviceGray" || FAlternate == "CalGray")) {
     return FColorManager->RGB2Color({Unit(o[0]), Unit(o[0]), Unit(o[0])});
   }
   return kColorBlack;

@@ -19,8 +19,9 @@ class TPDFTintColorSpace {
   TPDFTintColorSpace& operator=(const TPDFTintColorSpace&) = delete;
   virtual ~TPDFTintColorSpace() = default;
 
-  // The alternate space's name: DeviceGray, DeviceRGB, DeviceCMYK, CalRGB,
-  // Lab, ICCBased (a profile that names no device space), ...
+  // The alternate space's name: DeviceGray, CalGray, DeviceRGB,
+  // DeviceCMYK, CalRGB, Lab, ICCBased (a profile that names no device
+  // space), ...
   const pdf::TBytes& GetAlternate() const { return FAlternate; }
   // nullptr when the array has none that can be built.
   TPDFFunction* GetTintTransform() const { return FTintTransform.get(); }
@@ -41,9 +42,9 @@ class TPDFTintColorSpace {
   // Runs the tint transform on values and composes its outputs in the
   // alternate space: black when there is no transform, it takes another
   // number of inputs, or its outputs do not fit the alternate. Device
-  // components are limited to 0-1. With grayCase one output over a
-  // DeviceGray alternate is a grey.
-  TColorRef Compose(std::span<const double> values, bool grayCase);
+  // components are limited to 0-1; one output over a DeviceGray or CalGray
+  // alternate is a grey.
+  TColorRef Compose(std::span<const double> values);
 
   TPDFColorManager* FColorManager;
   TPDFObjectAccess FAccess;

@@ -6,6 +6,7 @@
 #include "pdf/syntax/limits.h"
 #include "render/colour_devicen.h"
 #include "render/colour_separation.h"
+#include "render/colour_space.h"
 #include "render/function.h"
 #include "render/pattern.h"
 
@@ -24,6 +25,7 @@ TPDFRGBColor FromColorRef(TColorRef color) {
 // The colour space of a shading as far as gradients support it.
 struct TShadingSpace {
   int Components = 0;  // 0: not supported
+  TPDFColorFamily Family = cfUnknown;  // grey, RGB or CMYK for the other spaces
   std::unique_ptr<TPDFSeparationColorSpace> Separation;
   std::unique_ptr<TPDFDeviceNColorSpace> DeviceN;
 };
@@ -33,31 +35,24 @@ TShadingSpace ReadShadingSpace(TPDFObject* space, TPDFColorManager* manager, con
   space = access.Resolve(space);
   auto* array = PDFCast<TPDFArray>(space);
   const TBytes family = access.Name(array != nullptr ? array->GetItem(0) : space);
-  if (array == nullptr) {
-    if (family == "DeviceRGB") result.Components = 3;
-    if (family == "DeviceCMYK") result.Components = 4;
-    return result;
-  }
-  if (family == "DeviceN") {
+  if (array != nullptr && family == "DeviceN") {
     result.DeviceN = std::make_unique<TPDFDeviceNColorSpace>(manager, access);
     result.DeviceN->LoadFromArray(array);
     result.Components = result.DeviceN->GetComponentCount();
-  } else if (family == "Separation") {
+    return result;
+  }
+  if (array != nullptr && family == "Separation") {
     result.Separation = std::make_unique<TPDFSeparationColorSpace>(manager, access);
     result.Separation->LoadFromArray(array);
     result.Components = 1;
-  } else if (family == "CalRGB") {
-    result.Components = 3;
-  } else if (family == "ICCBased") {
-    const TPDFDictionary* profile = TPDFObjectAccess::DictionaryOf(access.Resolve(array->GetItem(1)));
-    if (profile == nullptr) return result;
-    if (TPDFObject* alternate = access.Entry(profile, "Alternate")) {
-      const TBytes name = access.Name(alternate);
-      if (name == "DeviceRGB") result.Components = 3;
-      if (name == "DeviceCMYK") result.Components = 4;
-    } else if (access.Integer(profile->FindValueByKeyName("N"), 0) == 3) {
-      result.Components = 3;
-    }
+    return result;
+  }
+  // Device, CIE-based and ICC-based spaces paint in their device family
+  // (an ICC profile by its Alternate, else by N).
+  const TPDFColorSpaceInfo info = DescribeColorSpace(space, access);
+  if (info.DeviceFamily == cfDeviceGray || info.DeviceFamily == cfDeviceRGB || info.DeviceFamily == cfDeviceCMYK) {
+    result.Family = info.DeviceFamily;
+    result.Components = info.DeviceFamily == cfDeviceGray ? 1 : info.DeviceFamily == cfDeviceRGB ? 3 : 4;
   }
   return result;
 }
@@ -108,7 +103,9 @@ void TKexPattern::SetUpAxial(TPDFDictionary* shading) {
       rgb = FromColorRef(space.DeviceN->GetColor(outputs));
     } else if (space.Separation != nullptr) {
       rgb = FromColorRef(space.Separation->GetColor(outputs[0]));
-    } else if (space.Components == 3) {
+    } else if (space.Family == cfDeviceGray) {
+      rgb = {Unit(outputs[0]), Unit(outputs[0]), Unit(outputs[0])};
+    } else if (space.Family == cfDeviceRGB) {
       rgb = {Unit(outputs[0]), Unit(outputs[1]), Unit(outputs[2])};
     } else {
       rgb = FColorManager->CMYK2RGB({outputs[0], outputs[1], outputs[2], outputs[3]});

@@ -177,8 +177,9 @@ inline constexpr int kMaxContentNesting = 24;
 
 // Nested runs started while rendering one page: a form that paints two
 // copies of a form that paints two copies of ... doubles the work per
-// level, so the total is bounded, not only the depth.
-inline constexpr int64_t kMaxNestedRunsPerPage = int64_t(1) << 18;
+// level, so the total is bounded, not only the depth. Dense real pages
+// (one run per Type 3 glyph) stay well below it.
+inline constexpr int64_t kMaxNestedRunsPerPage = int64_t(1) << 16;
 
 // Decoded content of one run (a page's Contents array is concatenated):
 // the same large stream listed many times must not multiply in memory.

@@ -145,17 +145,13 @@ bool TPDFXRefReader::ReadSection(int64_t start, TSectionLinks& links) {
 }
 
 TPDFDictionary* TPDFXRefReader::ParseDictionaryAt(int64_t pos, TPDFStructure& factory, size_t& length) {
-  // Memory costs nothing to look at; a stream is read in growing windows
-  // until the dictionary ends inside one.
-  for (int64_t window = FSource.InMemory() ? limits::kMaxTrailerBytes : 4096;; window *= 4) {
-    window = std::min(window, limits::kMaxTrailerBytes);
-    const TBytesView text = FSource.Read(pos, window);
-    if (text.empty()) return nullptr;
-    TPDFObject* obj = factory.DecodeWithLength(text, length, 0);
-    const bool whole = length < text.size() || pos + static_cast<int64_t>(text.size()) >= FSource.Size() ||
-                       window >= limits::kMaxTrailerBytes;
-    if (whole) return PDFCast<TPDFDictionary>(obj);
-  }
+  // One read of the whole allowance, from memory and from a stream alike: a
+  // shorter window can cut the dictionary where parsing stops short of the
+  // cut (inside a string, at white space), which would pass for a complete
+  // dictionary without its later entries.
+  const TBytesView text = FSource.Read(pos, limits::kMaxTrailerBytes);
+  if (text.empty()) return nullptr;
+  return PDFCast<TPDFDictionary>(factory.DecodeWithLength(text, length, 0));
 }
 
 void TPDFXRefReader::ReportItem(int64_t objNum, int64_t n, int64_t gen, char type) const {

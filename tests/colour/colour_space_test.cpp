@@ -53,6 +53,9 @@ TEST_F(ColourSpaceTest, SeparationComposesInItsAlternate) {
       {"/DeviceRGB", kRedTint, 0.5, {255, 128, 128}},
       {"[/CalRGB << >>]", kRedTint, 1, {255, 0, 0}},
       {"/DeviceGray", "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>", 0.25, {191, 191, 191}},
+      {"[/CalGray << /WhitePoint [0.9505 1 1.089] >>]", "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>", 0.25,
+       {191, 191, 191}},
+      {"[/ICCBased 24 0 R]", "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>", 0.25, {191, 191, 191}},
       {"[/Lab << /WhitePoint [0.9642 1 0.8249] >>]", kLabTint, 1, {119, 119, 119}},
       {"[/ICCBased 20 0 R]", kBlackTint, 1, {35, 31, 32}},          // by N
       {"[/ICCBased 21 0 R]", kRedTint, 1, {255, 0, 0}},             // by Alternate
@@ -105,7 +108,8 @@ TEST_F(ColourSpaceTest, DeviceNComposesWithoutAGreyCase) {
 
   TPDFDeviceNColorSpace grey(&Manager, Access);
   ASSERT_TRUE(grey.LoadFromArray(Array("[/DeviceN [/Black] /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>]")));
-  EXPECT_EQ(grey.GetColor(one), kColorBlack);
+  const double quarter[] = {0.25};
+  EXPECT_EQ(Bytes(grey.GetColor(quarter)), (Rgb8{191, 191, 191}));
 
   TPDFDeviceNColorSpace rgb(&Manager, Access);
   ASSERT_TRUE(rgb.LoadFromArray(Array("[/DeviceN [/Spot] [/ICCBased 21 0 R] " + std::string(kRedTint) + "]")));
@@ -151,8 +155,15 @@ TEST_F(ColourSpaceTest, IndexedLooksUpWithinItsTable) {
       {"[/Indexed /DeviceRGB 255 <FF0000>]", 200, {0, 0, 0}},
       {"[/Indexed /DeviceRGB -5 <FF0000>]", 0, {0, 0, 0}},
       {"[/Indexed /DeviceRGB 1 5]", 1, {0, 0, 0}},
+      // Grey bases take one byte an entry; ICC bases paint in the family
+      // their Alternate or N names.
+      {"[/Indexed /DeviceGray 1 <40FF>]", 0, {64, 64, 64}},
+      {"[/Indexed [/CalGray << >>] 1 <40FF>]", 1, {255, 255, 255}},
+      {"[/Indexed [/ICCBased 24 0 R] 1 <40FF>]", 0, {64, 64, 64}},
+      {"[/Indexed [/ICCBased 21 0 R] 1 <000000 FF8000>]", 1, {255, 128, 0}},
+      {"[/Indexed [/ICCBased 20 0 R] 0 <000000FF>]", 0, {35, 31, 32}},
       // Other bases paint white.
-      {"[/Indexed /DeviceGray 1 <00FF>]", 0, {255, 255, 255}},
+      {"[/Indexed [/Lab << >>] 0 <000000>]", 0, {255, 255, 255}},
   };
   for (const auto& c : cases) {
     TPDFIndexedColorSpace space(Access);

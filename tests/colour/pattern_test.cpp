@@ -62,6 +62,7 @@ TEST_F(PatternTest, AxialShadingPatternCarriesGeometryAndStops) {
 
 TEST_F(PatternTest, AxialStopsInEverySupportedSpace) {
   Define(40, Stream("<< /N 4 /Alternate /DeviceCMYK >>", ""));
+  Define(43, Stream("<< /N 4 >>", ""));
   Define(41, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [5] /BitsPerSample 8 >>",
                     std::string("\x00\x00\x00\x40\x40\x40\x80\x80\x80\xC0\xC0\xC0\xFF\xFF\xFF", 15)));
   const struct {
@@ -77,6 +78,10 @@ TEST_F(PatternTest, AxialStopsInEverySupportedSpace) {
        "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>", {{0, 0, 255}, {255, 0, 0}}},
       {"[/DeviceN [/A /B] /DeviceRGB << /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>]",
        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] >>", {{0, 0, 0}, {0, 255, 255}}},
+      {"/DeviceGray", "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] >>", {{0, 0, 0}, {255, 255, 255}}},
+      {"[/CalGray << >>]", "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0.5] >>", {{255, 255, 255}, {128, 128, 128}}},
+      // An ICC profile without Alternate paints in the family its N names.
+      {"[/ICCBased 43 0 R]", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] >>", {{255, 255, 255}, {35, 31, 32}}},
       // Values outside 0-1 are limited.
       {"/DeviceRGB", "<< /FunctionType 2 /Domain [0 1] /C0 [-1 0.5 2] /C1 [0 0 0] >>", {{0, 128, 255}, {0, 0, 0}}},
   };
@@ -99,7 +104,6 @@ TEST_F(PatternTest, DeviceNShadingGoesThroughItsTintTransform) {
 
 TEST_F(PatternTest, UnpaintableShadings) {
   const char* cases[] = {
-      "/ColorSpace /DeviceGray /Function << /FunctionType 2 /Domain [0 1] >>",
       "/ColorSpace [/Lab << >>] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [100 0 0] >>",
       "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Function << /FunctionType 2 /Domain [0 1] >>",
       "/ColorSpace /DeviceRGB /Function [<< /FunctionType 2 /Domain [0 1] >> << /FunctionType 2 /Domain [0 1] >> "

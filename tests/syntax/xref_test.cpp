@@ -249,6 +249,29 @@ TEST(XRefStream, HybridFileReportsTableBeforeStreamBeforePrev) {
   EXPECT_EQ(r.items[2], "2 " + std::to_string(pdf.at[2]) + " 0 n");
 }
 
+TEST(XRefTable, LongTrailerReadsWholeThroughAStream) {
+  // Entries after a long string or a long run of white space must survive
+  // reading the file in blocks, whichever byte a block ends on.
+  for (const std::string& filler : {"/Pad (" + std::string(6000, 'x') + ")", std::string(6000, ' ')}) {
+    TestPdf pdf;
+    pdf.Object(1, "(v1)");
+    const int64_t older = pdf.Here();
+    pdf.text += "xref\n0 2\n" + TestPdf::Entry(0, 65535, 'f') + TestPdf::Entry(pdf.at[1], 0, 'n') +
+                "trailer\n<</Size 2>>\n";
+    const int64_t newer = pdf.Here();
+    pdf.text += "xref\n0 1\n" + TestPdf::Entry(0, 65535, 'f') + "trailer\n<</Size 2 " + filler + " /Prev " +
+                std::to_string(older) + ">>\n";
+    pdf.End(newer);
+
+    Reports memory, streamed;
+    EXPECT_TRUE(ReadChain(pdf.text, -1, false, memory));
+    EXPECT_TRUE(ReadChain(pdf.text, -1, true, streamed));
+    EXPECT_EQ(memory.reads, (std::vector<int64_t>{newer, older}));
+    EXPECT_EQ(streamed.reads, memory.reads);
+    EXPECT_EQ(streamed.trailers, memory.trailers);
+  }
+}
+
 TEST(XRefReader, UnreadablePositionsFailAndReportNegated) {
   TestPdf pdf;
   pdf.Object(1, "1");

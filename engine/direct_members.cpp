@@ -1,0 +1,62 @@
+// Direct access: files read in place, named by handles of the engine's
+// handle table, for counting pages and rewriting document information.
+#include "engine/engine.h"
+#include "engine/pdf_date.h"
+#include "pdf/document/smart.h"
+
+namespace quarvel::engine {
+
+namespace {
+int32_t OpenWith(pdf::TSmartPDFFiles& files, const std::u16string& name,
+                 const std::u16string& password, bool readOnly, int32_t* errorCode, void** link) {
+  pdf::TSmartPDFFiles::TOpened opened = files.Open(name, password, readOnly);
+  *errorCode = opened.ErrorCode;
+  *link = opened.Link;
+  return opened.Link != nullptr ? 1 : 0;
+}
+}  // namespace
+
+int32_t TKestrin::DAOpenFile(const std::u16string& InputFileName, const std::u16string& Password) {
+  FLastErrorCode = 0;
+  void* link = nullptr;
+  if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) return 0;
+  return RegisterHandle(link);
+}
+
+int32_t TKestrin::DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password) {
+  FLastErrorCode = 0;
+  void* link = nullptr;
+  if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) return 0;
+  return RegisterHandle(link);
+}
+
+int32_t TKestrin::DAGetPageCount(int32_t FileHandle) {
+  return FOpenFiles->GetPageCount(ResolveHandle(FileHandle));
+}
+
+int32_t TKestrin::DASetInformation(int32_t FileHandle, const std::u16string& Key, const std::u16string& NewValue) {
+  return FOpenFiles->SetInformation(ResolveHandle(FileHandle), Key, NewValue);
+}
+
+int32_t TKestrin::DASaveAsFile(int32_t FileHandle, const std::u16string& OutputFileName) {
+  FLastErrorCode = 0;
+  pdf::TSmartSaveOptions options;
+  options.ModDate = PdfDateNow();
+  pdf::TSmartPDFFiles::TResult r = FOpenFiles->SaveAsFile(ResolveHandle(FileHandle), OutputFileName, options);
+  FLastErrorCode = r.ErrorCode;
+  return r.Result;
+}
+
+int32_t TKestrin::DACloseFile(int32_t FileHandle) { return FOpenFiles->Close(ResolveHandle(FileHandle)); }
+
+int32_t TxPDF::FixProducer(const std::u16string& FileName) {
+  int32_t handle = DAOpenFile(FileName, u"");
+  if (handle <= 0) return 0;
+  DASetInformation(handle, u"Creator", kMakerName);
+  DASetInformation(handle, u"Producer", kMakerName);
+  int32_t saved = DASaveAsFile(handle, FileName);
+  DACloseFile(handle);
+  return saved;
+}
+
+}  // namespace quarvel::engine

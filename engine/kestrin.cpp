@@ -1,0 +1,228 @@
+// The engine object: its documents, handles, selection and error codes.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/document_store.h"
+#include "engine/engine.h"
+#include "engine/pdf_date.h"
+#include "pdf/document/smart.h"
+#include "platform/com/apartment.h"
+#include "platform/com/bstr.h"
+
+namespace quarvel::engine {
+
+namespace {
+
+constexpr int32_t kHandleBase = 0x58000000;
+constexpr int32_t kHandleMask = 0x7FFFFFF;
+
+// The text a new blank document carries as its Producer and Creator.
+constexpr const char16_t* kLibraryIdentification = u"Quarvel PDF engine 1.0";
+
+std::filesystem::path PathOf(const std::u16string& name) {
+  return std::filesystem::path(com::Utf16ToUtf8(name));
+}
+
+}  // namespace
+
+TKestrin::TKestrin() : FOpenFiles(std::make_unique<pdf::TSmartPDFFiles>()) {
+  const com::HRESULT hr = com::CoInitialize(nullptr);
+  FNeedCoUninit = hr == com::S_OK || hr == com::S_FALSE;
+  AppendAndSelect(MakeBlankDocument());
+}
+
+TKestrin::~TKestrin() {
+  FSelDoc = nullptr;
+  FOpenFiles.reset();
+  FDocs.clear();
+  if (FNeedCoUninit) com::CoUninitialize();
+}
+
+std::unique_ptr<TEngineDocument> TKestrin::MakeBlankDocument() {
+  auto doc = std::make_unique<pdf::TPDFDocument>();
+  doc->CreateBlank();
+  doc->SetInfo("Producer", kLibraryIdentification);
+  doc->SetInfo("Creator", kLibraryIdentification);
+  const std::u16string now = com::Utf8ToUtf16(PdfDateNow());
+  doc->SetInfo("CreationDate", now);
+  doc->SetInfo("ModDate", now);
+  return std::make_unique<TEngineDocument>(std::move(doc));
+}
+
+void TKestrin::AppendAndSelect(std::unique_ptr<TEngineDocument> doc) {
+  TEngineDocument* raw = doc.get();
+  FDocs.push_back(std::move(doc));
+  SelectDocument(RegisterHandle(raw));
+  SelectPage(1);
+}
+
+int32_t TKestrin::RegisterHandle(void* object) {
+  if (object == nullptr) return 0;
+  for (size_t i = 0; i < FIntCasts.size(); ++i)
+    if (FIntCasts[i] == object) return kHandleBase + static_cast<int32_t>(i);
+  FIntCasts.push_back(object);
+  return kHandleBase + static_cast<int32_t>(FIntCasts.size() - 1);
+}
+
+void* TKestrin::ResolveHandle(int32_t handle) const {
+  if ((handle & kHandleBase) != kHandleBase) return nullptr;
+  const size_t pos = static_cast<size_t>(handle & kHandleMask);
+  return pos < FIntCasts.size() ? FIntCasts[pos] : nullptr;
+}
+
+TEngineDocument* TKestrin::DocumentOfHandle(int32_t handle) const {
+  void* p = ResolveHandle(handle);
+  if (p == nullptr) return nullptr;
+  // A handle names a document only while the document is in the list; the
+  // table keeps stale entries so that handles are never reused.
+  for (const auto& d : FDocs)
+    if (d.get() == p) return d.get();
+  return nullptr;
+}
+
+int32_t TKestrin::LastErrorCode() {
+  const int32_t c = FLastErrorCode;
+  FLastErrorCode = 0;
+  return c;
+}
+
+int32_t TKestrin::SetJPEGQuality(int32_t Quality) {
+  FJPEGQuality = static_cast<uint32_t>(Quality < 1 ? 1 : Quality > 100 ? 100 : Quality);
+  return 1;
+}
+
+int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16string& Password) {
+  FLastErrorCode = 0;
+  std::error_code ec;
+  const std::filesystem::path path = PathOf(FileName);
+  if (FileName.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    FLastErrorCode = kErrCannotOpen;
+    return 0;
+  }
+  int32_t result = 0;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      FLastErrorCode = kErrCannotOpen;
+      return 0;
+    }
+    result = LoadFromStream(in, Password);
+  } catch (...) {
+    result = 0;
+    FLastErrorCode = kErrCannotOpen;
+  }
+  if (result != 1 && FLastErrorCode == 0) FLastErrorCode = kErrCannotOpen;
+  return result;
+}
+
+int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Password) {
+  FLastErrorCode = 0;
+  try {
+    auto doc = std::make_unique<pdf::TPDFDocument>();
+    const int loaded = doc->LoadFromStream(Stream, Password);
+    if (loaded == pdf::kLoadBadPassword) {
+      FLastErrorCode = kErrPassword;
+      return 0;
+    }
+    if (loaded != pdf::kLoadOK) {
+      FLastErrorCode = kErrCannotOpen;
+      return 0;
+    }
+    AppendAndSelect(std::make_unique<TEngineDocument>(std::move(doc)));
+    return 1;
+  } catch (...) {
+    FLastErrorCode = kErrCannotOpen;
+    return 0;
+  }
+}
+
+int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
+
+int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
+  FLastErrorCode = 0;
+  try {
+    if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", com::Utf8ToUtf16(PdfDateNow()));
+    if (FileName.empty()) return 0;
+    return FSelDoc->Doc->SaveToFile(PathOf(FileName)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t TKestrin::SelectDocument(int32_t DocumentID) {
+  TEngineDocument* d = DocumentOfHandle(DocumentID);
+  if (d == nullptr) return 0;
+  FSelDoc = d;
+  return 1;
+}
+
+int32_t TKestrin::SelectedDocument() { return RegisterHandle(FSelDoc); }
+
+int32_t TKestrin::DocumentCount() const { return static_cast<int32_t>(FDocs.size()); }
+
+int32_t TKestrin::GetDocumentID(int32_t Index) {
+  if (Index < 1 || Index > DocumentCount()) return 0;
+  return RegisterHandle(FDocs[static_cast<size_t>(Index - 1)].get());
+}
+
+int32_t TKestrin::NewDocument() {
+  try {
+    AppendAndSelect(MakeBlankDocument());
+    return SelectedDocument();
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t TKestrin::RemoveDocument(int32_t DocumentID) {
+  TEngineDocument* d = DocumentOfHandle(DocumentID);
+  if (d == nullptr) return 0;
+  if (FDocs.size() == 1) {
+    // An engine always keeps one document: a new blank one replaces the last.
+    FDocs.push_back(MakeBlankDocument());
+    RegisterHandle(FDocs.back().get());
+  }
+  size_t pos = 0;
+  while (FDocs[pos].get() != d) ++pos;
+  if (FSelDoc == d) {
+    TEngineDocument* next = pos > 0 ? FDocs[pos - 1].get() : FDocs[pos + 1].get();
+    SelectDocument(RegisterHandle(next));
+  }
+  FDocs.erase(FDocs.begin() + static_cast<long>(pos));
+  return 1;
+}
+
+int32_t TKestrin::SelectPage(int32_t PageNumber) {
+  pdf::TPDFPageTree& tree = FSelDoc->Doc->PageTree();
+  tree.SetPage(PageNumber);
+  return tree.CurrentPage() == PageNumber ? 1 : 0;
+}
+
+int32_t TKestrin::SelectedPage() { return FSelDoc->Doc->PageTree().CurrentPage(); }
+
+// Form members: the selected document's form, built on first use.
+int32_t TKestrin::FormFieldCount() { return pdf::FormFieldCount(FSelDoc->GetForm()); }
+
+std::u16string TKestrin::GetFormFieldTitle(int32_t Index) {
+  return pdf::GetFormFieldTitle(FSelDoc->GetForm(), Index);
+}
+
+int32_t TKestrin::GetFormFieldType(int32_t Index) { return pdf::GetFormFieldType(FSelDoc->GetForm(), Index); }
+
+std::u16string TKestrin::GetFormFieldValue(int32_t Index) {
+  return pdf::GetFormFieldValue(FSelDoc->GetForm(), Index);
+}
+
+std::u16string TKestrin::GetFormFieldValueByTitle(const std::u16string& Title) {
+  return pdf::GetFormFieldValueByTitle(FSelDoc->GetForm(), Title);
+}
+
+int32_t TKestrin::SetFormFieldValue(int32_t Index, const std::u16string& Value) {
+  return pdf::SetFormFieldValue(FSelDoc->GetForm(), Index, Value);
+}
+
+int32_t TKestrin::SetFormFieldValueByTitle(const std::u16string& Title, const std::u16string& Value) {
+  return pdf::SetFormFieldValueByTitle(FSelDoc->GetForm(), Title, Value);
+}
+
+}  // namespace quarvel::engine

@@ -1,0 +1,131 @@
+// TPDFContentRun: one run of the content stream interpreter. It reads the
+// content's tokens, keeps the operand stack and the graphics state,
+// transforms every coordinate to device pixels and turns the operators
+// into calls on the drawing surface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "render/interp_state.h"
+#include "render/interp_tokens.h"
+#include "render/renderer_core.h"
+
+namespace quarvel::render {
+
+// A pattern as a brush source: its pattern space is based on base.
+std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const TPDFXForm& base);
+
+class TPDFContentRun {
+ public:
+  TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, const TPDFRunSource& source);
+  TPDFContentRun(const TPDFContentRun&) = delete;
+  TPDFContentRun& operator=(const TPDFContentRun&) = delete;
+
+  // Runs the whole content; an exception ends the run and leaves its text
+  // in the renderer's error text.
+  void Execute();
+
+  TPDFRendererCore& Core() { return FCore; }
+  TPDFPicasso& Surface() { return FSurface; }
+  TPDFGraphicsState& State() { return FState; }
+  pdf::TPDFDictionary* Resources() const { return FResources; }
+  bool Visible() const { return FVisible; }
+  bool IsPage() const { return FSource.Page != nullptr; }
+  int StateDepth() const { return static_cast<int>(FStates.size()); }
+  // The operand stack, bottom first.
+  const std::vector<pdf::TBytesView>& Operands() const { return FOperands; }
+  const std::string& Content() const { return FContent; }
+
+  // Operand access: an empty stack gives 0 or the empty string.
+  double PopNumber();
+  pdf::TBytesView PopString();
+  void Push(pdf::TBytesView operand);
+
+ private:
+  enum TOp : uint8_t {
+    opq, opQ, opcm, opw, opJ, opj, opM, opd, opri, opgs,
+    opm, opl, opc, opv, opy, oph, opre,
+    opS, ops, opf, opfStar, opB, opBStar, opb, opbStar, opn, opW, opWStar,
+    opCS, opcs, opG, opg, opRG, oprg, opK, opk, opSC, opSCN, opsc, opscn,
+    opBT, opET, opTc, opTw, opTz, opTL, opTf, opTr, opTs, opTd, opTD, opTm, opTStar,
+    opTj, opTJ, opQuote, opDoubleQuote, opd1, opDo, opBI, opsh, opBMC, opBDC, opEMC,
+  };
+
+
+  void LoadContent();
+  void LoadResources();
+  void Loop();
+  void Dispatch(TOp op);
+  static bool Lookup(pdf::TBytesView token, TOp& op);
+  void ReadArray();
+  void ReportProgress(size_t position);
+
+  // Graphics state.
+  void SaveState();
+  void RestoreState();
+  void ConcatMatrix();
+  void SetDash();
+  void SetExtGState();
+  pdf::TPDFDictionary* ResourceDict(pdf::TBytesView category) const;
+
+  // Paths and painting.
+  TPDFXPoint Device(double x, double y) const { return FCore.CanvasMat.Map(x, y); }
+  void EnsurePath();
+  void MoveTo();
+  void LineTo();
+  void CurveTo(char kind);
+  void Rectangle();
+  void SendStrokeState();
+  void SendFillState(TPDFFillMode mode);
+  void Paint(bool close, bool fill, bool stroke, TPDFFillMode mode);
+  void EndPathNoPaint();
+  void SetClip(TPDFFillMode mode);
+
+  // Colour.
+  void SetColorSpace(bool stroke);
+  void SetDeviceColor(bool stroke, const char* key);
+  void SetColorN(bool stroke);
+  void ApplyColor(bool stroke);
+  void SetPatternColor(bool stroke, const std::string& key);
+
+  // Text state and showing.
+  void TextOperator(TOp op);
+  void NextLine();
+  void Show(std::span<const pdf::TBytesView> operands);
+
+  // Optional content, XObjects, shadings, inline images.
+  void BeginMarkedContent(bool withProperties);
+  void EndMarkedContent();
+  bool MembershipVisible(pdf::TPDFDictionary* ocmd) const;
+  void PaintXObject();
+  void RunForm(pdf::TPDFStream* form, pdf::TPDFIndRef* ref);
+  void PaintShading();
+  void InlineImage();
+
+  TPDFRendererCore& FCore;
+  TPDFPicasso& FSurface;
+  TPDFRunSource FSource;
+  std::string FContent;
+  pdf::TPDFDictionary* FResources = nullptr;
+  TPDFContentTokenizer FTokens;
+  // The matrix the run started from: pattern space is based on it.
+  TPDFXForm FBaseMatrix;
+
+  std::vector<pdf::TBytesView> FOperands;
+  size_t FArrayCount = 0;
+  TPDFGraphicsState FState;
+  std::vector<TPDFGraphicsState> FStates;
+  int FIgnoredSaves = 0;  // q beyond the depth limit
+  bool FPathBegun = false;
+  bool FVisible = true;
+  std::vector<bool> FVisibleStack;
+  size_t FIgnoredMarks = 0;  // BMC/BDC beyond the depth limit
+  bool FD1 = false;
+  int32_t FLastProgress = -1;
+};
+
+}  // namespace quarvel::render

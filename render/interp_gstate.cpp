@@ -1,0 +1,125 @@
+// TPDFContentRun: the graphics state operators q, Q, cm, d and gs.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/syntax/limits.h"
+#include "render/interp.h"
+
+namespace quarvel::render {
+
+using namespace quarvel::pdf;
+
+namespace {
+
+int32_t RoundedInt(double value) { return static_cast<int32_t>(std::clamp(std::nearbyint(value), -1e9, 1e9)); }
+
+TPDFBlendMode BlendModeOf(TBytesView name, TPDFBlendMode current) {
+  static constexpr std::pair<std::string_view, TPDFBlendMode> kModes[] = {
+      {"Normal", bmNormal},         {"Compatible", bmNormal},   {"Multiply", bmMultiply},
+      {"Screen", bmScreen},         {"Overlay", bmOverlay},     {"Darken", bmDarken},
+      {"Lighten", bmLighten},       {"ColorDodge", bmColorDodge}, {"ColorBurn", bmColorBurn},
+      {"HardLight", bmHardLight},   {"SoftLight", bmSoftLight}, {"Difference", bmDifference},
+      {"Exclusion", bmExclusion},
+  };
+  for (const auto& [text, mode] : kModes) {
+    if (text == name) return mode;
+  }
+  return current;
+}
+
+}  // namespace
+
+void TPDFContentRun::SaveState() {
+  if (static_cast<int>(FStates.size()) >= limits::kMaxGraphicsStateDepth) {
+    ++FIgnoredSaves;
+    return;
+  }
+  FState.ClipRegion = FSurface.GetCurrentClipRegion();
+  FStates.push_back(FState);
+}
+
+void TPDFContentRun::RestoreState() {
+  if (FIgnoredSaves > 0) {
+    --FIgnoredSaves;
+    return;
+  }
+  if (!FStates.empty()) {
+    FState = std::move(FStates.back());
+    FStates.pop_back();
+  }
+  FCore.CanvasMat = FState.CTM;
+  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FSurface.SetClippingRegion(FState.ClipRegion);
+  FCore.Hooks().SelectFont(*this);
+}
+
+void TPDFContentRun::ConcatMatrix() {
+  TPDFXForm m;
+  m.eDy = PopNumber();
+  m.eDx = PopNumber();
+  m.eM22 = PopNumber();
+  m.eM21 = PopNumber();
+  m.eM12 = PopNumber();
+  m.eM11 = PopNumber();
+  const TPDFXForm product = MultiplyXForm(m, FCore.CanvasMat);
+  // A product that overflows would only poison every later coordinate.
+  if (!product.IsFinite()) return;
+  FCore.CanvasMat = product;
+  FState.CTM = product;
+  FSurface.SetCurrentXForm(product);
+}
+
+void TPDFContentRun::SetDash() {
+  FState.DashPhase = PopNumber();
+  const size_t count = std::min(FArrayCount, FOperands.size());
+  FState.DashArray.clear();
+  for (size_t i = FOperands.size() - count; i < FOperands.size(); ++i) {
+    FState.DashArray.push_back(ReadContentNumber(FOperands[i]));
+  }
+  FOperands.resize(FOperands.size() - count);
+  FArrayCount = 0;
+}
+
+void TPDFContentRun::SetExtGState() {
+  const TBytesView operand = PopString();
+  TPDFDictionary* states = ResourceDict("ExtGState");
+  if (states == nullptr) return;
+  const TPDFObjectAccess& access = FCore.Access();
+  TPDFDictionary* gs = PDFCast<TPDFDictionary>(access.Entry(states, ContentName(operand)));
+  if (gs == nullptr) return;
+  if (gs->FindValueByKeyName("Type") != nullptr && access.Name(access.Entry(gs, "Type")) != "ExtGState") return;
+
+  if (const auto v = access.Number(gs->FindValueByKeyName("LW"))) FState.LineWidth = *v;
+  if (const auto v = access.Number(gs->FindValueByKeyName("LC"))) FState.LineCap = RoundedInt(*v);
+  if (const auto v = access.Number(gs->FindValueByKeyName("LJ"))) FState.LineJoin = RoundedInt(*v);
+  if (const auto v = access.Number(gs->FindValueByKeyName("ML"))) FState.MiterLimit = *v;
+  if (const auto* font = PDFCast<TPDFArray>(access.Entry(gs, "Font")); font != nullptr && font->GetCount() == 2) {
+    const auto* ref = PDFCast<TPDFIndRef>(font->GetItem(0));
+    const auto size = access.Number(font->GetItem(1));
+    if (ref != nullptr && size) {
+      FState.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      FState.TextSize = *size;
+    }
+  }
+  if (const auto* dash = PDFCast<TPDFArray>(access.Entry(gs, "D")); dash != nullptr && dash->GetCount() >= 2) {
+    if (PDFCast<TPDFArray>(access.Resolve(dash->GetItem(0))) != nullptr) {
+      FState.DashArray = access.Numbers(dash->GetItem(0));
+      FState.DashPhase = access.Number(dash->GetItem(1)).value_or(0);
+    }
+  }
+  if (TPDFObject* mask = access.Entry(gs, "SMask")) {
+    // Soft masks are recorded, not applied, on bitmap output.
+    if (access.Name(mask) == "None") FState.Softmask = false;
+    if (TPDFObjectAccess::DictionaryOf(mask) != nullptr) FState.Softmask = true;
+  }
+  if (FState.Knockout) return;
+  if (const auto v = access.Number(gs->FindValueByKeyName("CA"))) FState.StrokeAlpha = std::clamp(*v, 0.0, 1.0);
+  if (const auto v = access.Number(gs->FindValueByKeyName("ca"))) FState.FillAlpha = std::clamp(*v, 0.0, 1.0);
+  if (TPDFObject* blend = access.Entry(gs, "BM")) {
+    // An array lists modes in order of preference; the first is taken.
+    if (auto* list = PDFCast<TPDFArray>(blend)) blend = list->GetItem(0);
+    FState.BlendMode = BlendModeOf(access.Name(blend), FState.BlendMode);
+  }
+}
+
+}  // namespace quarvel::render

@@ -1,0 +1,62 @@
+// TPDFGraphicsState: the graphics state of a content run, copied by value
+// onto the state stack at q and taken back at Q.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/colour_types.h"
+#include "render/picasso_settings.h"
+#include "render/renderer_xform.h"
+
+namespace quarvel::render {
+
+class TKexPattern;
+
+struct TPDFGraphicsState {
+  double XPos = 0;
+  double YPos = 0;
+  TColorRef FillColor = kColorBlack;
+  TPDFCMYKColor FillColorCMYK;  // the last CMYK fill
+  // Patterns are borrowed from the renderer's cache; each with the
+  // matrix its pattern space is based on (the content's initial matrix
+  // when the pattern was set).
+  TKexPattern* FillPattern = nullptr;
+  TKexPattern* StrokePattern = nullptr;
+  TPDFXForm FillPatternBase;
+  TPDFXForm StrokePatternBase;
+  TColorRef StrokeColor = kColorBlack;
+  // Colour-space keys: "DeviceGray", "DeviceRGB", "DeviceCMYK",
+  // "Pattern" (with "[" base "]" and ":" + pattern name), or
+  // "Separation", "DeviceN", "Indexed", "Lab" followed by the handle of a
+  // colour-space object of the renderer.
+  std::string FillColorSpace = "DeviceGray";
+  std::string StrokeColorSpace = "DeviceGray";
+  std::string AlternateFillCS;
+  double LineWidth = 1.0;
+  int32_t LineCap = 0;
+  int32_t LineJoin = 0;
+  double MiterLimit = 10.0;
+  TPDFXForm CTM;
+  TPDFXForm TM;
+  TPDFXForm TLM;
+  double TextScaling = 100;
+  double TextSize = 12;
+  std::string TextFont;  // "/" + resource name, or "n g R"
+  double TextLeading = 0;
+  double CharSpacing = 0;
+  double WordSpacing = 0;
+  double TextRise = 0;
+  int32_t TextRenderingMode = 0;
+  double StrokeAlpha = 1.0;
+  double FillAlpha = 1.0;
+  TPDFBlendMode BlendMode = bmNormal;
+  int32_t ClipRegion = 0;  // handle from the surface, 0 for none
+  double DashPhase = 0;
+  std::vector<double> DashArray;
+  bool Knockout = false;
+  bool Softmask = false;
+};
+
+}  // namespace quarvel::render

@@ -1,0 +1,111 @@
+// TPDFContentRun: XObjects (Do) and the shading operator (sh).
+#include "render/interp.h"
+
+namespace quarvel::render {
+
+using namespace quarvel::pdf;
+
+void TPDFContentRun::PaintXObject() {
+  const TBytesView operand = PopString();
+  if (!FVisible || operand.empty() || operand[0] != '/') return;
+  TPDFDictionary* xobjects = ResourceDict("XObject");
+  if (xobjects == nullptr) return;
+  const TPDFObjectAccess& access = FCore.Access();
+  TPDFObject* raw = xobjects->FindValueByKeyName(ContentName(operand));
+  auto* ref = PDFCast<TPDFIndRef>(raw);
+  auto* stream = PDFCast<TPDFStream>(access.Resolve(raw));
+  if (stream == nullptr) return;
+  TPDFDictionary* dict = stream->GetDictionary();
+
+  if (FCore.UseOptionalContent()) {
+    TPDFObject* oc = dict->FindValueByKeyName("OC");
+    if (auto* group = PDFCast<TPDFDictionary>(access.Resolve(oc))) {
+      const TBytes type = access.Name(access.Entry(group, "Type"));
+      bool visible = true;
+      if (type == "OCG") {
+        if (const auto* ocRef = PDFCast<TPDFIndRef>(oc)) visible = FCore.GroupShown(ocRef, true).value_or(true);
+      } else if (type == "OCMD") {
+        visible = MembershipVisible(group);
+      }
+      if (!visible) return;
+    }
+  }
+
+  const TBytes subtype = access.Name(access.Entry(dict, "Subtype"));
+  if (subtype == "Form") {
+    RunForm(stream, ref);
+  } else if (subtype == "Image") {
+    FCore.Hooks().DrawImageXObject(*this, stream, ref);
+  }
+}
+
+void TPDFContentRun::RunForm(TPDFStream* form, TPDFIndRef* ref) {
+  TPDFNestedGuard::TScope scope = FCore.Guard().Enter(form);
+  if (!scope.Entered()) throw TPDFRenderError(scope.Message());
+  const TPDFObjectAccess& access = FCore.Access();
+  TPDFDictionary* dict = form->GetDictionary();
+
+  std::optional<std::vector<double>> box;
+  if (auto* array = PDFCast<TPDFArray>(access.Entry(dict, "BBox")); array != nullptr && array->GetCount() >= 4) {
+    bool numeric = true;
+    for (TPDFObject* item : array->Items()) numeric = numeric && access.Number(item).has_value();
+    if (numeric) box = access.Numbers(array);
+  }
+  const auto matrix = access.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6);
+
+  // Whatever the form does, the caller's matrix and clip come back.
+  const TPDFXForm savedMatrix = FCore.CanvasMat;
+  const int32_t savedClip = FSurface.GetCurrentClipRegion();
+  TPDFDictionary* savedParent = FCore.ParentResources;
+  FCore.ParentResources = FResources;
+  SaveState();
+  if (matrix) {
+    const auto& m = *matrix;
+    const TPDFXForm product = MultiplyXForm(TPDFXForm{m[0], m[1], m[2], m[3], m[4], m[5]}, FCore.CanvasMat);
+    if (product.IsFinite()) FCore.CanvasMat = product;
+  }
+  FState.CTM = FCore.CanvasMat;
+  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FCore.FInitialState = FState;
+  FCore.FUseInitialState = true;
+  if (box) {
+    const auto& b = *box;
+    FSurface.BeginPath();
+    const TPDFXPoint p0 = Device(b[0], b[1]), p1 = Device(b[0], b[3]), p2 = Device(b[2], b[3]), p3 = Device(b[2], b[1]);
+    FSurface.MoveTo(p0.x, p0.y);
+    FSurface.AddLineToPath(p1.x, p1.y);
+    FSurface.AddLineToPath(p2.x, p2.y);
+    FSurface.AddLineToPath(p3.x, p3.y);
+    FSurface.ClosePath();
+    FSurface.SetClippingPath(pfAlternate);
+    FSurface.NullPath();
+    FPathBegun = false;
+  }
+  FCore.RenderContent(FSurface, TPDFRunSource{.Stream = form, .Container = ref});
+  FCore.FUseInitialState = false;
+  FCore.ParentResources = savedParent;
+  RestoreState();
+  FCore.CanvasMat = savedMatrix;
+  FSurface.SetCurrentXForm(savedMatrix);
+  FSurface.SetClippingRegion(savedClip);
+}
+
+void TPDFContentRun::PaintShading() {
+  const TBytes name = ContentName(PopString());
+  TKexPattern* pattern = FCore.LookupPattern(FResources, name, FSurface);
+  // The graphics state's fill is left alone: the next paint sends it
+  // again.
+  FSurface.SetFillAlpha(FState.FillAlpha);
+  FSurface.SetFillMode(pfWinding);
+  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  if (pattern == nullptr) {
+    // Nothing to paint: a missing shading leaves the page as it is.
+    FSurface.SetFillPattern(std::nullopt);
+    FSurface.SetFillColor(kColorWhite);
+    return;
+  }
+  FSurface.SetFillPattern(PatternPaint(pattern, FCore.CanvasMat));
+  if (FVisible) FSurface.FillClippingPath();
+}
+
+}  // namespace quarvel::render

@@ -1,0 +1,77 @@
+// TPDFRendererCore: pages, runs, errors and optional content lookups.
+#include "render/renderer_core.h"
+
+#include "render/interp.h"
+
+namespace quarvel::render {
+
+using namespace quarvel::pdf;
+
+TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
+    : FOwner(owner), FDocument(document), FHooks(std::make_unique<TPDFRenderHooks>()) {}
+
+TPDFRendererCore::~TPDFRendererCore() = default;
+
+void TPDFRendererCore::SetHooks(std::unique_ptr<TPDFRenderHooks> hooks) {
+  FHooks = hooks != nullptr ? std::move(hooks) : std::make_unique<TPDFRenderHooks>();
+}
+
+bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+                                  double pageHeight) {
+  FErrorDesc.clear();
+  FSettings = FOwner.FGDIPlusSettings;
+  FDPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
+  FUseOCG = true;
+  FColorManager.FFixedGamma = FSettings.UseGammaCorrection;
+  FGuard.ResetCount();
+  CanvasMat = canvasMat;
+  StartMatrix = canvasMat;
+  ParentResources = nullptr;
+  FUseInitialState = false;
+  FDrawingAnnot = false;
+  if (page == nullptr) return true;
+  try {
+    TPDFPicasso surface(bitmap);
+    surface.SetPageHeight(pageHeight);
+    if (FSettings.UseGDIPlus) {
+      surface.UseGDIPlusModel(FSettings);
+    } else {
+      surface.UseGDIModel();
+    }
+    RenderContent(surface, TPDFRunSource{.Page = page});
+  } catch (const std::exception& e) {
+    RecordError(std::string("Rendering exception: ") + e.what() + "\r\nToken position 0");
+  }
+  return FErrorDesc.empty();
+}
+
+void TPDFRendererCore::RenderContent(TPDFPicasso& surface, const TPDFRunSource& source) {
+  if (source.Page != nullptr) FErrorDesc.clear();
+  // The run lives on the heap: nested runs recurse through here.
+  auto run = std::make_unique<TPDFContentRun>(*this, surface, source);
+  run->Execute();
+}
+
+void TPDFRendererCore::RecordError(const std::string& text) {
+  if (FErrorDesc.empty()) FErrorDesc = text;
+}
+
+std::optional<bool> TPDFRendererCore::GroupShown(const TPDFIndRef* ref, bool last) const {
+  if (ref == nullptr) return std::nullopt;
+  std::optional<bool> shown;
+  for (const TKexOCGState& state : FOwner.FOCGStateList) {
+    if (state.ObjNum == ref->ObjNum() && state.GenNum == ref->GenNum()) {
+      shown = state.Show;
+      if (!last) break;
+    }
+  }
+  return shown;
+}
+
+void TPDFRendererCore::ClearCachedResources() {
+  FPatterns.clear();
+  FColorSpaces.clear();
+  FColorSpaceIndex.clear();
+}
+
+}  // namespace quarvel::render

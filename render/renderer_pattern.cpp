@@ -1,0 +1,110 @@
+// TPDFRendererCore: patterns and shadings by name, and the rendering of a
+// tiling pattern's cell into a tile image.
+#include <algorithm>
+#include <cmath>
+
+#include "render/renderer_core.h"
+
+namespace quarvel::render {
+
+using namespace quarvel::pdf;
+
+TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesView name, const TPDFPicasso& surface) {
+  if (resources == nullptr || name.empty()) return nullptr;
+  TPDFObject* raw = nullptr;
+  if (TPDFDictionary* patterns = TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "Pattern"))) {
+    raw = patterns->FindValueByKeyName(name);
+  }
+  if (raw == nullptr) {
+    if (TPDFDictionary* shadings = TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "Shading"))) {
+      raw = shadings->FindValueByKeyName(name);
+    }
+  }
+  if (raw == nullptr) return nullptr;
+  auto* ref = PDFCast<TPDFIndRef>(raw);
+  TPDFObject* object = FAccess.Resolve(raw);
+  auto* stream = PDFCast<TPDFStream>(object);
+  TPDFDictionary* source = stream != nullptr ? stream->GetDictionary() : PDFCast<TPDFDictionary>(object);
+  if (source == nullptr) return nullptr;
+  for (const auto& pattern : FPatterns) {
+    if (pattern->GetSource() == source) return pattern.get();
+  }
+  auto pattern = std::make_unique<TKexPattern>(&FColorManager, FAccess);
+  pattern->Populate(source, stream, ref);
+  if (surface.Model() == pmGDIPlus && stream != nullptr && pattern->GetPatternType() == pkTileImage) {
+    pattern->RenderTile([this](const TKexPattern& p, const TKexTileCell& cell) { return RenderPatternCell(p, cell); });
+  }
+  FPatterns.push_back(std::move(pattern));
+  return FPatterns.back().get();
+}
+
+std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell) {
+  const double w = cell.Width, h = cell.Height;
+  // An empty or unbounded cell has nothing to repeat.
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(cell.X) ||
+      !std::isfinite(cell.Y) || pattern.GetStream() == nullptr) {
+    return std::nullopt;
+  }
+  TPDFNestedGuard::TScope scope = FGuard.Enter(pattern.GetStream());
+  if (!scope.Entered()) throw TPDFRenderError(scope.Message());
+
+  // Cells under 10 pixels a side are rendered at ten times the resolution,
+  // and no side of a tile exceeds 3000 pixels.
+  const double dpi = FDPI;
+  double a = dpi;
+  if (w * a / 72 < 10 && h * a / 72 < 10) a = dpi * 10;
+  double d = w * a / 72 <= 3000 ? a : dpi * 3000 / (w * a / 72);
+  if (h * a / 72 > 3000) a = dpi * 3000 / (h * a / 72);
+  d = std::min(a, d);
+  const auto side = [&](double length) {
+    double pixels = std::nearbyint(length * d / 72);
+    if (pixels * 72 < length * d) pixels += 1;
+    return static_cast<int>(std::clamp(pixels, 1.0, 3001.0));
+  };
+  const int width = side(w), height = side(h);
+  std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::Create(width, height);
+  if (bitmap == nullptr) return std::nullopt;
+  bitmap->Fill(draw::kWhite);
+
+  // The cell run works on the shared state: keep the caller's and give it
+  // back afterwards, also when an exception passes.
+  struct TSaved {
+    TPDFRendererCore& Core;
+    TPDFXForm CanvasMat, StartMatrix;
+    TPDFDictionary* ParentResources;
+    TPDFGraphicsState InitialState;
+    bool UseInitialState, UseOCG;
+    double DPI;
+    ~TSaved() {
+      Core.CanvasMat = CanvasMat;
+      Core.StartMatrix = StartMatrix;
+      Core.ParentResources = ParentResources;
+      Core.FInitialState = InitialState;
+      Core.FUseInitialState = UseInitialState;
+      Core.FUseOCG = UseOCG;
+      Core.FDPI = DPI;
+    }
+  } saved{*this, CanvasMat, StartMatrix, ParentResources, FInitialState, FUseInitialState, FUseOCG, FDPI};
+
+  FDPI = d;
+  FUseOCG = false;  // a cell shows all of its content
+  FUseInitialState = false;
+  ParentResources = nullptr;
+  CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, -cell.X, -cell.Y},
+                            TPDFXForm{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
+  StartMatrix = CanvasMat;
+  {
+    TPDFPicasso surface(*bitmap);
+    surface.SetPageHeight(h);
+    if (FSettings.UseGDIPlus) {
+      surface.UseGDIPlusModel(FSettings);
+    } else {
+      surface.UseGDIModel();
+    }
+    RenderContent(surface, TPDFRunSource{.Stream = pattern.GetStream(), .Container = pattern.GetReference()});
+  }
+  const std::vector<uint8_t> bmp = draw::EncodeBmp(*bitmap);
+  return TKexTileImage{TBytes(bmp.begin(), bmp.end()), dpi / d};
+}
+
+}  // namespace quarvel::render

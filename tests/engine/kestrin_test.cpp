@@ -1,0 +1,180 @@
+// The engine object: documents, handles, selection, error codes, settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/document_store.h"
+#include "engine/engine.h"
+
+namespace fs = std::filesystem;
+using quarvel::engine::TKestrin;
+
+namespace {
+
+// A PDF with `pages` empty pages, offsets computed.
+std::string MakePdf(int pages) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  auto add = [&](const std::string& body) {
+    offsets.push_back(out.size());
+    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>");
+  for (int i = 0; i < pages; ++i) add("<< /Type /Page /Parent 2 0 R >>");
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quarvel-engine-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::u16string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    std::string p = (dir_ / name).string();
+    return std::u16string(p.begin(), p.end());
+  }
+  std::u16string PathOf(const std::string& name) {
+    std::string p = (dir_ / name).string();
+    return std::u16string(p.begin(), p.end());
+  }
+  fs::path dir_;
+};
+
+TEST_F(EngineTest, FreshEngineHasOneBlankPageSelected) {
+  TKestrin e;
+  EXPECT_EQ(e.DocumentCount(), 1);
+  EXPECT_EQ(e.PageCount(), 1);
+  EXPECT_EQ(e.SelectedPage(), 1);
+  EXPECT_EQ(e.JPEGQuality(), 75u);
+  auto& doc = *e.Selected().Doc;
+  for (const char* key : {"Producer", "Creator", "CreationDate", "ModDate"})
+    EXPECT_FALSE(doc.GetInfo(key).empty()) << key;
+  EXPECT_EQ(e.FormFieldCount(), 0);
+}
+
+TEST_F(EngineTest, HandlesAreStableAndNeverReused) {
+  TKestrin e;
+  const int32_t first = e.SelectedDocument();
+  EXPECT_EQ(first, 0x58000000);
+  EXPECT_EQ(e.SelectedDocument(), first);
+  const int32_t second = e.NewDocument();
+  EXPECT_GT(second, first);
+  EXPECT_EQ(e.SelectedDocument(), second);
+  EXPECT_EQ(e.GetDocumentID(1), first);
+  EXPECT_EQ(e.GetDocumentID(2), second);
+  EXPECT_EQ(e.GetDocumentID(0), 0);
+  EXPECT_EQ(e.GetDocumentID(3), 0);
+
+  EXPECT_EQ(e.RemoveDocument(second), 1);
+  EXPECT_EQ(e.SelectedDocument(), first);  // the one before it
+  EXPECT_EQ(e.SelectDocument(second), 0);  // gone, and its handle stays dead
+  EXPECT_EQ(e.RemoveDocument(second), 0);
+  const int32_t third = e.NewDocument();
+  EXPECT_GT(third, second);
+
+  // Removing the only document leaves a new blank one selected.
+  TKestrin single;
+  const int32_t only = single.SelectedDocument();
+  EXPECT_EQ(single.RemoveDocument(only), 1);
+  EXPECT_EQ(single.DocumentCount(), 1);
+  EXPECT_NE(single.SelectedDocument(), only);
+  EXPECT_EQ(single.PageCount(), 1);
+  for (int32_t bad : {0, -1, 0x58000000 + 99, 0x12345678}) EXPECT_EQ(single.SelectDocument(bad), 0) << bad;
+}
+
+TEST_F(EngineTest, LoadingAppendsAndSelectsAndFailuresKeepTheSelection) {
+  TKestrin e;
+  const std::u16string two = Write("two.pdf", MakePdf(2));
+  const std::u16string three = Write("three.pdf", MakePdf(3));
+  ASSERT_EQ(e.LoadFromFile(two, u""), 1);
+  EXPECT_EQ(e.PageCount(), 2);
+  ASSERT_EQ(e.LoadFromFile(three, u""), 1);
+  EXPECT_EQ(e.DocumentCount(), 3);
+  EXPECT_EQ(e.PageCount(), 3);
+  const int32_t selected = e.SelectedDocument();
+
+  struct Case {
+    const char* label;
+    std::u16string file;
+    int32_t code;
+  } cases[] = {
+      {"missing file", PathOf("nothere.pdf"), 401},
+      {"folder", PathOf(""), 401},
+      {"empty name", u"", 401},
+      {"not a PDF", Write("junk.pdf", "this is not a PDF at all"), 401},
+      {"header only", Write("head.pdf", "%PDF-1.4\n"), 401},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(e.LoadFromFile(c.file, u""), 0);
+    EXPECT_EQ(e.LastErrorCode(), c.code);
+    EXPECT_EQ(e.LastErrorCode(), 0);  // reading the code cleared it
+    EXPECT_EQ(e.SelectedDocument(), selected);
+    EXPECT_EQ(e.DocumentCount(), 3);
+  }
+}
+
+TEST_F(EngineTest, JpegQualityIsClamped) {
+  TKestrin e;
+  const std::pair<int32_t, uint32_t> cases[] = {{0, 1}, {250, 100}, {-5, 1}, {100, 100}, {1, 1}, {50, 50}};
+  for (auto [in, stored] : cases) {
+    EXPECT_EQ(e.SetJPEGQuality(in), 1);
+    EXPECT_EQ(e.JPEGQuality(), stored) << in;
+  }
+}
+
+TEST_F(EngineTest, SavingStampsModDateAndNeverDamagesTheTarget) {
+  TKestrin e;
+  const std::u16string src = Write("in.pdf", MakePdf(2));
+  ASSERT_EQ(e.LoadFromFile(src, u""), 1);
+  // A missing folder: nothing written.
+  EXPECT_EQ(e.SaveToFile(PathOf("no/such/folder/out.pdf")), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+  // Over the loaded file itself.
+  ASSERT_EQ(e.SaveToFile(src), 1);
+  TKestrin again;
+  ASSERT_EQ(again.LoadFromFile(src, u""), 1);
+  EXPECT_EQ(again.PageCount(), 2);
+  EXPECT_FALSE(again.Selected().Doc->GetInfo("ModDate").empty());
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(EngineTest, EncryptedFilesOpenOnlyWithAnAcceptedPassword) {
+  if (std::system("command -v qpdf >/dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf is not installed";
+  Write("plain.pdf", MakePdf(2));
+  const std::string plain = (dir_ / "plain.pdf").string();
+  const std::string open = (dir_ / "open.pdf").string();
+  const std::string locked = (dir_ / "locked.pdf").string();
+  ASSERT_EQ(std::system(("qpdf --allow-weak-crypto --encrypt '' owner 128 -- '" + plain + "' '" + open + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("qpdf --encrypt user owner 256 -- '" + plain + "' '" + locked + "'").c_str()), 0);
+  TKestrin e;
+  EXPECT_EQ(e.LoadFromFile(PathOf("open.pdf"), u""), 1);
+  EXPECT_EQ(e.PageCount(), 2);
+  EXPECT_EQ(e.LoadFromFile(PathOf("locked.pdf"), u""), 0);
+  EXPECT_EQ(e.LastErrorCode(), 404);
+  EXPECT_EQ(e.LoadFromFile(PathOf("locked.pdf"), u"user"), 1);
+  EXPECT_EQ(e.LoadFromFile(PathOf("locked.pdf"), u"owner"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Axial shadings (sh and shading patterns) and tiling patterns on the page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "render_fixture.h"
+
+namespace quarvel::render {
+namespace {
+
+constexpr const char* kRedToBlue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
+
+std::string Axial(const std::string& space, const std::string& function, const std::string& coords,
+                  const std::string& extend = "[true true]") {
+  return "<< /ShadingType 2 /ColorSpace " + space + " /Function " + function + " /Coords " + coords +
+         " /Extend " + extend + " >>";
+}
+
+class PatternPaintTest : public RenderFixture {
+ protected:
+  // Tiles are filtered when scaled: allow a step of rounding.
+  static bool Near(Rgb8 a, Rgb8 b) {
+    return std::abs(a.R - b.R) <= 2 && std::abs(a.G - b.G) <= 2 && std::abs(a.B - b.B) <= 2;
+  }
+};
+
+TEST_F(PatternPaintTest, ShadingOperatorPaintsTheClipArea) {
+  const std::string resources = "<< /Shading << /Sh0 " + Axial("/DeviceRGB", kRedToBlue, "[0 0 20 0]") +
+                                " /Grey " + Axial("/DeviceGray", "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] >>", "[0 0 20 0]") +
+                                " /Cmyk " + Axial("[/ICCBased 5 0 R]", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] >>", "[0 0 20 0]") +
+                                " /Short " + Axial("/DeviceRGB", kRedToBlue, "[5 0 15 0]", "[false false]") +
+                                " >> >>";
+  const std::vector<std::string> extra = {StreamObject("/N 4", "")};
+
+  Render("/Sh0 sh", resources, extra);
+  EXPECT_EQ(Error, "");
+  EXPECT_GT(At(0, 10).R, 240);
+  EXPECT_LT(At(0, 10).B, 15);
+  EXPECT_GT(At(19, 10).B, 240);
+  EXPECT_NEAR(At(10, 3).R, 115, 15);
+  EXPECT_EQ(At(10, 3), At(10, 17));  // constant across the axis
+
+  Render("0 0 10 20 re W n /Sh0 sh", resources, extra);
+  EXPECT_EQ(At(15, 10), kWhite8);
+  EXPECT_GT(At(5, 10).R, 120);
+
+  Render("/Grey sh", resources, extra);
+  EXPECT_LT(At(0, 10).R, 15);
+  EXPECT_GT(At(19, 10).R, 240);
+  EXPECT_EQ(At(10, 10).R, At(10, 10).B);
+
+  Render("/Cmyk sh", resources, extra);
+  EXPECT_GT(At(0, 10).R, 240);
+  EXPECT_LT(At(19, 10).R, 60);
+
+  // Ends that are not extended paint nothing beyond them.
+  Render("/Short sh", resources, extra);
+  EXPECT_EQ(At(2, 10), kWhite8);
+  EXPECT_EQ(At(17, 10), kWhite8);
+  EXPECT_GT(At(6, 10).R, 200);
+
+  // sh leaves the fill colour alone; a missing shading paints nothing.
+  Render("0 1 0 rg /Sh0 sh 0 0 4 4 re f /Missing sh", resources, extra);
+  EXPECT_EQ(At(2, 2), (Rgb8{0, 255, 0}));
+  EXPECT_GT(At(19, 10).B, 240);
+}
+
+TEST_F(PatternPaintTest, ShadingPatternsFillPaths) {
+  const std::string resources =
+      "<< /Pattern << /P0 << /PatternType 2 /Shading " + Axial("/DeviceRGB", kRedToBlue, "[0 0 10 0]") +
+      " /Matrix [1 0 0 1 10 0] >> >> >>";
+  // The pattern matrix moves the gradient to start at x = 10.
+  Render("/Pattern cs /P0 scn 0 0 20 10 re f", resources);
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(5, 5), (Rgb8{255, 0, 0}));
+  EXPECT_GT(At(19, 5).B, 220);
+  EXPECT_EQ(At(5, 15), kWhite8);
+  // Pattern space stays the page's: cm after setting the pattern moves
+  // the path, not the gradient.
+  Render("/Pattern cs /P0 scn 1 0 0 1 0 10 cm 0 0 20 10 re f", resources);
+  EXPECT_EQ(At(5, 15), (Rgb8{255, 0, 0}));
+  // Another colour clears the pattern.
+  Render("/Pattern cs /P0 scn 0 g 0 0 20 10 re f", resources);
+  EXPECT_EQ(At(15, 5), kBlack8);
+}
+
+TEST_F(PatternPaintTest, TilingPatternsRepeatTheirCell) {
+  const std::string cell = "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << >>";
+  const std::vector<std::string> extra = {
+      StreamObject(cell + " /BBox [0 0 4 4] /XStep 4 /YStep 4", "0 g 0 0 2 2 re f"),
+      StreamObject(cell + " /BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1 0 0 1 1 1]", "0 g 0 0 2 2 re f"),
+      StreamObject(cell + " /BBox [0 0 0 4] /XStep 4 /YStep 4", "0 g 0 0 2 2 re f"),
+      StreamObject(cell + " /BBox [0 0 4 4] /XStep 0 /YStep 4", "0 g 0 0 2 2 re f"),
+      StreamObject(cell + " /BBox [0 0 4 -4] /XStep 4 /YStep 4", "0 g 0 -4 2 2 re f"),
+      StreamObject(cell + " /BBox [0 0 40 40] /XStep 40 /YStep 40", "1 0 0 rg 0 0 20 20 re f"),
+  };
+  const std::string resources =
+      "<< /Pattern << /T 5 0 R /Moved 6 0 R /Flat 7 0 R /NoStep 8 0 R /Upside 9 0 R /Big 10 0 R >> >>";
+  Render("/Pattern cs /T scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(Error, "");
+  for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {4, 4}, {5, 9}, {17, 13}}) EXPECT_PRED2(Near, At(x, y), kBlack8) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{2, 2}, {3, 0}, {0, 3}, {6, 6}, {19, 19}}) EXPECT_PRED2(Near, At(x, y), kWhite8) << x << "," << y;
+
+  Render("/Pattern cs /Moved scn 0 0 20 20 re f", resources, extra);
+  EXPECT_PRED2(Near, At(0, 0), kWhite8);
+  EXPECT_PRED2(Near, At(1, 1), kBlack8);
+  EXPECT_PRED2(Near, At(3, 3), kWhite8);
+
+  // Cells without area or steps paint nothing at all.
+  for (const char* name : {"/Flat", "/NoStep"}) {
+    Render("0 1 0 rg 0 0 20 20 re f /Pattern cs " + std::string(name) + " scn 0 0 20 20 re f", resources, extra);
+    EXPECT_EQ(Error, "") << name;
+    EXPECT_EQ(At(10, 10), (Rgb8{0, 255, 0})) << name;
+  }
+  // A box given upside down is the same box.
+  Render("/Pattern cs /Upside scn 0 0 20 20 re f", resources, extra);
+  EXPECT_PRED2(Near, At(1, 1), kBlack8);
+  // A cell larger than the page.
+  Render("/Pattern cs /Big scn 0 0 20 20 re f", resources, extra);
+  EXPECT_PRED2(Near, At(10, 10), (Rgb8{255, 0, 0}));
+
+  // The aliased model has no pattern brushes: the fill keeps its colour.
+  Settings.UseGDIPlus = false;
+  Render("0 0 1 rg /Pattern cs /T scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(At(2, 2), (Rgb8{0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace quarvel::render

@@ -1,0 +1,103 @@
+// Renders one-page documents made from content text, for pixel checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pdf/document/document.h"
+#include "platform/draw/draw.h"
+#include "render/renderer.h"
+#include "render/renderer_hooks.h"
+
+namespace quarvel::render {
+
+struct Rgb8 {
+  int R, G, B;
+  bool operator==(const Rgb8&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Rgb8& c) {
+  return out << "(" << c.R << ", " << c.G << ", " << c.B << ")";
+}
+inline constexpr Rgb8 kWhite8{255, 255, 255};
+inline constexpr Rgb8 kBlack8{0, 0, 0};
+
+// The text of a stream object with its Length.
+inline std::string StreamObject(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+class RenderFixture : public ::testing::Test {
+ protected:
+  // Object 1 is the catalog, 2 the page tree, 3 the page, 4 its content;
+  // extra objects are numbered from 5 in order.
+  std::string BuildFile(const std::string& content, const std::string& resources,
+                        const std::vector<std::string>& extra) const {
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " + std::to_string(Height) +
+            "] /Resources " + resources + " /Contents 4 0 R >>",
+        StreamObject("", content),
+    };
+    bodies.insert(bodies.end(), extra.begin(), extra.end());
+    std::string file = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      offsets.push_back(file.size());
+      file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+      file += line;
+    }
+    file += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return file;
+  }
+
+  // Renders the page at Dpi onto a white bitmap; Error holds the text.
+  const draw::Bitmap& Render(const std::string& content, const std::string& resources = "<< >>",
+                             const std::vector<std::string>& extra = {}) {
+    Document = std::make_unique<pdf::TPDFDocument>();
+    EXPECT_EQ(Document->LoadFromString(BuildFile(content, resources, extra)), pdf::kLoadOK);
+    Renderer = std::make_unique<TPDFRenderer>(*Document);
+    Renderer->FGDIPlusSettings = Settings;
+    Renderer->FDPI = Dpi;
+    Renderer->FOCGStateList = Groups;
+    if (Hooks) Renderer->SetHooks(std::move(Hooks));
+    const double s = Dpi / 72.0;
+    const int w = static_cast<int>(Width * s + 0.5), h = static_cast<int>(Height * s + 0.5);
+    Bitmap = draw::Bitmap::Create(w, h);
+    Bitmap->Fill(draw::kWhite);
+    Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, TPDFXForm{s, 0, 0, -s, 0, double(h)}, Height);
+    Error = Renderer->ErrorDesc();
+    return *Bitmap;
+  }
+
+  // The pixel whose centre is at page point (x + 0.5, y + 0.5) at 72 dpi:
+  // pixel column x, counting rows from the bottom of the page.
+  Rgb8 At(int x, int y) const {
+    const draw::Argb c = Bitmap->Pixel(x, Bitmap->height() - 1 - y);
+    return {draw::RedOf(c), draw::GreenOf(c), draw::BlueOf(c)};
+  }
+
+  int Width = 20;
+  int Height = 20;
+  double Dpi = 72;
+  TGDIPlusSettings Settings;
+  TKexOCGStateList Groups;
+  std::unique_ptr<TPDFRenderHooks> Hooks;
+  std::unique_ptr<pdf::TPDFDocument> Document;
+  std::unique_ptr<TPDFRenderer> Renderer;
+  std::unique_ptr<draw::Bitmap> Bitmap;
+  std::string Error;
+};
+
+}  // namespace quarvel::render

@@ -12,5 +12,5 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF)
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-ninja -C "$dir" -j"$(nproc)"
+ninja -C "$dir" -j"$(nproc)" >&2
 echo "$dir"

@@ -24,11 +24,13 @@ TWideText TPDFDocument::GetInfo(TBytesView key) { return DecodeTextString(GetRaw
 
 void TPDFDocument::SetRawInfo(TBytesView key, TBytesView value) {
   TPDFDictionary* info = GetInfoDict();
-  TPDFObject* old = info->FindValueByKeyName(key, true);
-  if (auto* str = PDFCast<TPDFString>(old)) {
+  // A direct string is overwritten in place. An entry that refers to an
+  // indirect object gets a new direct string instead: the object may be
+  // shared (files give CreationDate and ModDate one date object), and
+  // writing through it would change the other entries too.
+  if (auto* str = PDFCast<TPDFString>(info->FindValueByKeyName(key, false))) {
     str->SetTo(value);
   } else {
-    if (auto* stream = PDFCast<TPDFStream>(old)) stream->SetStream(TBytes());
     info->Add(key, FStructure.NewString(value));
   }
   FChanged = true;

@@ -119,6 +119,24 @@ TEST(Save, MetadataIsRewrittenWithoutFilter) {
   EXPECT_EQ(dict->IntValue("Length", 0), static_cast<int>(metadata->GetStream().size()));
 }
 
+TEST(Save, SettingAnInfoEntryLeavesSharedObjectsAlone) {
+  // CreationDate and ModDate share one date object, as some producers write.
+  PdfBuilder b;
+  b.Obj(1, "<</Type /Catalog /Pages 2 0 R>>");
+  b.Obj(2, "<</Type /Pages /Count 1 /Kids [3 0 R]>>");
+  b.Obj(3, "<</Type /Page /Parent 2 0 R>>");
+  b.Obj(4, "<</CreationDate 5 0 R /ModDate 5 0 R /Title (direct)>>");
+  b.Obj(5, "(D:20120224010252Z)");
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromString(b.WithTable("/Root 1 0 R /Info 4 0 R")), kLoadOK);
+  d.SetInfo("ModDate", u"D:20261213120000Z");
+  d.SetInfo("Title", u"changed");
+  EXPECT_EQ(d.GetInfo("ModDate"), u"D:20261213120000Z");
+  EXPECT_EQ(d.GetInfo("CreationDate"), u"D:20120224010252Z");
+  EXPECT_EQ(d.GetInfo("Title"), u"changed");
+  EXPECT_EQ(PDFCast<TPDFString>(d.Resolve(5))->AsString(), "D:20120224010252Z");
+}
+
 class SaveFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -179,6 +179,13 @@ TEST(QuarvelHost, ReportsFailedOperationsWithTheMessage) {
   r = Quarvel("pagecount missing.pdf", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "0\n");
+
+  // PageCount itself answers 0 without failing, for a folder too.
+  fs::create_directories(dir.path() / "folder.pdf");
+  r = Quarvel("call PageCount folder.pdf -- PageCount missing.pdf", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0\n0\n");
+  fs::remove(dir.path() / "folder.pdf");
 }
 
 TEST(QuarvelHost, FindsTheServerThroughTheRegistry) {
@@ -193,6 +200,42 @@ TEST(QuarvelHost, FindsTheServerThroughTheRegistry) {
   EXPECT_EQ(r.out, "\nz\n");
   EXPECT_EQ(Quarvel(reg + "unregister", dir.path()).status, 0);
   EXPECT_EQ(Quarvel(reg + "--registered call About", dir.path()).status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuarvelHost, FillsAFormAndStampsTheMaker) {
+  TempDir dir;
+  const std::string sample = QUARVEL_SAMPLE_PDF;
+  HostRun r = Quarvel("fill '" + sample + "' filled.pdf 'Name=Ada Lovelace' Missing=1", dir.path());
+  EXPECT_EQ(r.status, 1);  // one name has no field
+  EXPECT_NE(r.err.find("no field is titled \"Missing\""), std::string::npos) << r.err;
+  ASSERT_TRUE(fs::exists(dir.path() / "filled.pdf"));
+  r = Quarvel("fields filled.pdf --json", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"title\": \"Name\", \"type\": \"text\", \"value\": \"Ada Lovelace\""), std::string::npos)
+      << r.out;
+  // The maker stamp went into the saved file's information.
+  std::string bytes;
+  {
+    FILE* f = std::fopen((dir.path() / "filled.pdf").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  EXPECT_NE(bytes.find("/Creator (Orvanta)"), std::string::npos);
+  EXPECT_NE(bytes.find("/Producer (Orvanta)"), std::string::npos);
+  EXPECT_EQ(Quarvel("pagecount filled.pdf", dir.path()).out, "2\n");
+
+  // Saving into a missing folder: S_OK, no file, and the message says why.
+  r = Quarvel("call LoadFromFile '" + sample + "' -- SaveToFile no/such/out.pdf -- ErrorMessage", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("SaveToFile: cannot write \"no/such/out.pdf\""), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "no"));
 }
 
 }  // namespace

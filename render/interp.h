@@ -90,6 +90,9 @@ class TPDFContentRun {
   void SetDeviceColor(bool stroke, const char* key);
   void SetColorN(bool stroke);
   void ApplyColor(bool stroke);
+  // Pops the operands of a colour in the space of key; false for keys
+  // that name no colour (the operands then stay).
+  bool ComputeColor(const std::string& key, bool stroke, TColorRef& color);
   void SetPatternColor(bool stroke, const std::string& key);
 
   // Text state and showing.

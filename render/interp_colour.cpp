@@ -61,8 +61,23 @@ void TPDFContentRun::ApplyColor(bool stroke) {
   if (FState.Knockout || FD1) return;
   FSurface.SetBlendMode(FState.BlendMode);
   const std::string key = stroke ? FState.StrokeColorSpace : FState.FillColorSpace;
-  TPDFSimpleColorManager& manager = FCore.ColorManager();
+  if (key.compare(0, 7, "Pattern") == 0) {
+    SetPatternColor(stroke, key);
+    return;
+  }
   TColorRef color = kColorBlack;
+  if (!ComputeColor(key, stroke, color)) return;
+  if (stroke) {
+    FState.StrokeColor = color;
+    FState.StrokePattern = nullptr;
+  } else {
+    FState.FillColor = color;
+    FState.FillPattern = nullptr;
+  }
+}
+
+bool TPDFContentRun::ComputeColor(const std::string& key, bool stroke, TColorRef& color) {
+  TPDFSimpleColorManager& manager = FCore.ColorManager();
   if (key == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = manager.RGB2Color({r, g, b});
@@ -74,9 +89,6 @@ void TPDFContentRun::ApplyColor(bool stroke) {
     // Grey goes straight to the channels, without colour management.
     const auto level = static_cast<uint8_t>(std::nearbyint(Unit(PopNumber()) * 255.0));
     color = MakeColorRef(level, level, level);
-  } else if (key.compare(0, 7, "Pattern") == 0) {
-    SetPatternColor(stroke, key);
-    return;
   } else if (auto* separation = SpaceOf<TPDFSeparationColorSpace>(FCore, key, "Separation")) {
     color = separation->GetColor(PopNumber());
   } else if (auto* deviceN = SpaceOf<TPDFDeviceNColorSpace>(FCore, key, "DeviceN")) {
@@ -91,15 +103,9 @@ void TPDFContentRun::ApplyColor(bool stroke) {
     const double b = PopNumber(), a = PopNumber(), l = PopNumber();
     color = lab->GetColor({l, a, b}, manager);
   } else {
-    return;
+    return false;
   }
-  if (stroke) {
-    FState.StrokeColor = color;
-    FState.StrokePattern = nullptr;
-  } else {
-    FState.FillColor = color;
-    FState.FillPattern = nullptr;
-  }
+  return true;
 }
 
 void TPDFContentRun::SetPatternColor(bool stroke, const std::string& key) {
@@ -109,7 +115,18 @@ void TPDFContentRun::SetPatternColor(bool stroke, const std::string& key) {
   TKexPattern*& slot = stroke ? FState.StrokePattern : FState.FillPattern;
   slot = pattern;
   (stroke ? FState.StrokePatternBase : FState.FillPatternBase) = FBaseMatrix;
-  if (pattern == nullptr) (stroke ? FState.StrokeColor : FState.FillColor) = kColorWhite;
+  TColorRef& color = stroke ? FState.StrokeColor : FState.FillColor;
+  if (pattern == nullptr) {
+    color = kColorWhite;
+    return;
+  }
+  // An uncoloured pattern is painted in the colour its operands give in
+  // the base space; the colour becomes the state's colour.
+  const size_t open = key.find('[');
+  const size_t close = key.rfind(']', colon);
+  if (pattern->GetPaintType() == 2 && open != std::string::npos && close != std::string::npos && close > open) {
+    ComputeColor(key.substr(open + 1, close - open - 1), stroke, color);
+  }
 }
 
 }  // namespace quarvel::render

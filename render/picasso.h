@@ -20,12 +20,11 @@
 #include "pdf/syntax/bytes.h"
 #include "platform/draw/draw.h"
 #include "render/colour_types.h"
+#include "render/pattern.h"
 #include "render/picasso_canvas.h"
 #include "render/picasso_settings.h"
 
 namespace quarvel::render {
-
-class TKexPattern;
 
 // A pattern as a brush source: the pattern and the matrix from its
 // pattern space to device pixels.
@@ -34,8 +33,17 @@ struct TPDFPatternPaint {
   TPDFXForm PatternToDevice;
 };
 
-// A 24-bit BMP (our tile image format) as an opaque image; nullptr for
-// anything else or for data shorter than its header says.
+// The part of pattern space one tile image covers: one step in each
+// direction from the box's lower-left corner (content outside the box is
+// clipped away, and what the box leaves empty stays transparent). Empty
+// for patterns that are no usable tiling pattern.
+TKexTileCell TileCellOf(const TKexPattern& pattern);
+
+// Tile images as BMP data: 32 bits a pixel, premultiplied B, G, R and
+// alpha, rows bottom-up.
+pdf::TBytes EncodeTileBmp(const draw::Image& image);
+// That format, or a 24-bit BMP (opaque), as an image; nullptr for anything
+// else or for data shorter than its header says.
 std::unique_ptr<draw::Image> DecodeTileBmp(const pdf::TBytes& data);
 
 class TPDFPicasso final : public TPDFGenericCanvas {
@@ -109,6 +117,9 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // Fills the visible clip area with the fill brush (the shading
   // operator). Nothing in the reduced model.
   void FillClippingPath();
+  // Intersects the clip with a device rectangle at once (no pending
+  // state, whatever ProcessNullPath says). Nothing in the reduced model.
+  void ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3);
 
   // No effect on the drawing in these models.
   void SaveState() {}
@@ -139,7 +150,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
                                        double alpha);
   std::optional<draw::Pen> MakePen();
   void FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient);
-  const draw::Image* TileImage(const TKexPattern& pattern);
+  // The pattern's tile; an uncoloured pattern's tile in the tint colour.
+  const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();
   void SetImageQuality();
 
@@ -178,8 +190,13 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   int32_t FLastClipRegion = 0;
   std::vector<draw::ClipRegion> FClipRegions;  // handle n is entry n - 1
 
-  // Tile images decoded from the patterns' BMP data, by pattern.
-  std::map<const TKexPattern*, std::pair<const void*, std::unique_ptr<draw::Image>>> FTiles;
+  // Tile images decoded from the patterns' BMP data, by pattern and tint
+  // (uncoloured patterns only; coloured ones use tint 0).
+  struct TTile {
+    const void* Data = nullptr;
+    std::unique_ptr<draw::Image> Image;
+  };
+  std::map<std::pair<const TKexPattern*, TColorRef>, TTile> FTiles;
 };
 
 }  // namespace quarvel::render

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/picasso.h"
+#include "pdf/syntax/limits.h"
 #include "render/pattern.h"
+#include "render/picasso.h"
 
 namespace quarvel::render {
 
@@ -78,8 +79,12 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
     gradient.end = {pattern.GetCoords(2), pattern.GetCoords(3)};
     gradient.extend = draw::GradientExtend::kPad;
     gradient.transform = ToMatrix(paint->PatternToDevice, FPixelShift);
+    // The samples are spread evenly from 0 to 1; past the stop limit an
+    // evenly spaced subset of them is taken, both ends included.
     const int count = pattern.GetRGBCount();
-    for (int i = 0; i < count; ++i) {
+    const int stops = std::min(count, limits::kMaxGradientStops);
+    for (int k = 0; k < stops; ++k) {
+      const int i = stops > 1 ? static_cast<int>(std::lround(static_cast<double>(k) * (count - 1) / (stops - 1))) : 0;
       const double offset = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
       gradient.stops.push_back({offset, draw::MakeArgb(a, Channel(pattern.GetRGB(i, 0)), Channel(pattern.GetRGB(i, 1)),
                                                        Channel(pattern.GetRGB(i, 2)))});
@@ -88,11 +93,12 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
     return gradient;
   }
   if (pattern.GetPatternType() == pkTileImage) {
-    const draw::Image* image = TileImage(pattern);
-    const TKexTileCell cell = pattern.GetTileCell();
+    const draw::Image* image = TileImage(pattern, color);
+    const TKexTileCell cell = TileCellOf(pattern);
     if (image == nullptr || !(cell.Width > 0) || !(cell.Height > 0)) return std::nullopt;
     // Tile pixels to the cell in pattern space (the cell was rendered
-    // top-down from its upper-left corner), then to the device.
+    // top-down from its upper-left corner), then to the device. The fill
+    // alpha is not applied to tiles.
     const TPDFXForm toCell{cell.Width / image->width(), 0, 0, -cell.Height / image->height(), cell.X,
                            cell.Y + cell.Height};
     return draw::TextureBrush{image, ToMatrix(MultiplyXForm(toCell, paint->PatternToDevice), FPixelShift), FSampling};
@@ -215,6 +221,19 @@ void TPDFPicasso::SetClippingRegion(int32_t region) {
   if (region <= 0 || static_cast<size_t>(region) > FClipRegions.size()) return;
   FGraphics->SetClip(FClipRegions[static_cast<size_t>(region) - 1]);
   FLastClipRegion = region;
+}
+
+void TPDFPicasso::ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3) {
+  if (FModel != pmGDIPlus) return;
+  draw::Path rectangle;
+  rectangle.MoveTo(Device(p0.x, p0.y));
+  rectangle.LineTo(Device(p1.x, p1.y));
+  rectangle.LineTo(Device(p2.x, p2.y));
+  rectangle.LineTo(Device(p3.x, p3.y));
+  rectangle.Close();
+  FGraphics->IntersectClip(rectangle);
+  FLastClipRegion = 0;
+  FNeedClipRegion = true;
 }
 
 void TPDFPicasso::FillClippingPath() {

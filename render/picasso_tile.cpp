@@ -1,6 +1,8 @@
 // TPDFPicasso: tile images of tiling patterns, read back from the BMP data
 // the cell was rendered into.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "render/pattern.h"
@@ -22,42 +24,91 @@ uint16_t Le16(const pdf::TBytes& data, size_t at) {
 
 }  // namespace
 
+TKexTileCell TileCellOf(const TKexPattern& pattern) {
+  if (pattern.GetPatternType() != pkTileImage) return {};
+  return {pattern.GetBBox(0), pattern.GetBBox(1), std::fabs(pattern.GetStep(0)), std::fabs(pattern.GetStep(1))};
+}
+
+pdf::TBytes EncodeTileBmp(const draw::Image& image) {
+  const auto width = static_cast<uint32_t>(image.width());
+  const auto height = static_cast<uint32_t>(image.height());
+  const uint32_t dataSize = width * height * 4;
+  pdf::TBytes out(draw::kBmpHeaderSize, '\0');
+  const auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<uint32_t>(draw::kBmpHeaderSize) + dataSize);
+  put32(10, static_cast<uint32_t>(draw::kBmpHeaderSize));
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  out[26] = 1;   // planes
+  out[28] = 32;  // bits a pixel
+  put32(34, dataSize);
+  out.reserve(out.size() + dataSize);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    out.append(reinterpret_cast<const char*>(image.Row(y)), width * 4);
+  }
+  return out;
+}
+
 std::unique_ptr<draw::Image> DecodeTileBmp(const pdf::TBytes& data) {
   if (data.size() < draw::kBmpHeaderSize || data[0] != 'B' || data[1] != 'M') return nullptr;
   const uint32_t offset = Le32(data, 10);
   const auto width = static_cast<int32_t>(Le32(data, 18));
   const auto rawHeight = static_cast<int32_t>(Le32(data, 22));
-  if (Le16(data, 28) != 24 || Le32(data, 30) != 0 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) {
+  const uint16_t bits = Le16(data, 28);
+  if ((bits != 24 && bits != 32) || Le32(data, 30) != 0 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) {
     return nullptr;
   }
   const bool bottomUp = rawHeight > 0;
   const int32_t height = bottomUp ? rawHeight : -rawHeight;
   std::unique_ptr<draw::Image> image = draw::Image::Create(width, height);
   if (image == nullptr) return nullptr;
-  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+  const size_t bytes = bits / 8;
+  const size_t stride = (static_cast<size_t>(width) * bytes + 3) & ~size_t(3);
   if (offset > data.size() || (data.size() - offset) / stride < static_cast<size_t>(height)) return nullptr;
   for (int32_t y = 0; y < height; ++y) {
     const size_t row = offset + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
     const auto* src = reinterpret_cast<const uint8_t*>(data.data() + row);
     uint8_t* dst = image->Row(y);
-    for (int32_t x = 0; x < width; ++x, src += 3, dst += 4) {
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-      dst[3] = 255;
+    for (int32_t x = 0; x < width; ++x, src += bytes, dst += 4) {
+      const uint8_t alpha = bytes == 4 ? src[3] : 255;
+      // Premultiplied colour never exceeds its alpha.
+      dst[0] = std::min(src[0], alpha);
+      dst[1] = std::min(src[1], alpha);
+      dst[2] = std::min(src[2], alpha);
+      dst[3] = alpha;
     }
   }
   return image;
 }
 
-const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern) {
+const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef tint) {
+  const bool uncoloured = pattern.GetPaintType() == 2;
+  const auto key = std::make_pair(&pattern, uncoloured ? tint : TColorRef{0});
   const pdf::TBytes& data = pattern.GetTileImageData();
-  auto found = FTiles.find(&pattern);
-  if (found != FTiles.end() && found->second.first == data.data()) return found->second.second.get();
+  auto found = FTiles.find(key);
+  if (found != FTiles.end() && found->second.Data == data.data()) return found->second.Image.get();
   std::unique_ptr<draw::Image> image = DecodeTileBmp(data);
-  const draw::Image* result = image.get();
-  FTiles[&pattern] = {data.data(), std::move(image)};
-  return result;
+  if (image != nullptr && uncoloured) {
+    // An uncoloured cell is a stencil: its coverage painted in the tint.
+    for (int y = 0; y < image->height(); ++y) {
+      uint8_t* px = image->Row(y);
+      for (int x = 0; x < image->width(); ++x, px += 4) {
+        const unsigned alpha = px[3];
+        px[0] = static_cast<uint8_t>((BlueOf(tint) * alpha + 127) / 255);
+        px[1] = static_cast<uint8_t>((GreenOf(tint) * alpha + 127) / 255);
+        px[2] = static_cast<uint8_t>((RedOf(tint) * alpha + 127) / 255);
+      }
+    }
+  }
+  TTile& tile = FTiles[key];
+  tile.Data = data.data();
+  tile.Image = std::move(image);
+  return tile.Image.get();
 }
 
 }  // namespace quarvel::render

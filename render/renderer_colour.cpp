@@ -28,7 +28,11 @@ std::string TPDFRendererCore::ResolveColorSpace(TPDFDictionary* resources, TByte
   }
   const TBytes name = ContentName(operand);
   TPDFDictionary* spaces = resources != nullptr ? TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "ColorSpace")) : nullptr;
-  TPDFObject* space = spaces != nullptr ? FAccess.Entry(spaces, name) : nullptr;
+  return KeyForSpace(spaces != nullptr ? FAccess.Entry(spaces, name) : nullptr, name, 0);
+}
+
+std::string TPDFRendererCore::KeyForSpace(TPDFObject* space, TBytesView resName, int depth) {
+  space = FAccess.Resolve(space);
   if (PDFCast<TPDFName>(space) != nullptr) {
     const TBytes value = FAccess.Name(space);
     if (value == "DeviceRGB" || value == "DeviceGray" || value == "DeviceCMYK" || value == "Pattern") return value;
@@ -44,14 +48,15 @@ std::string TPDFRendererCore::ResolveColorSpace(TPDFDictionary* resources, TByte
     return "DeviceRGB";
   }
   if (family == "Separation" || family == "DeviceN" || family == "Indexed" || family == "Lab") {
-    return KeyForArray(array, family, name);
+    return KeyForArray(array, family, resName);
   }
   if (family == "CalGray") return "DeviceGray";
   if (family == "DeviceGray" || family == "DeviceRGB" || family == "DeviceCMYK") return family;
   if (family == "Pattern") {
-    TPDFObject* base = FAccess.Resolve(array->GetItem(1));
-    if (PDFCast<TPDFName>(base) != nullptr) return "Pattern[" + FAccess.Name(base) + "]";
-    return "Pattern";
+    // The base space of uncoloured patterns, as a key of its own.
+    TPDFObject* base = array->GetItem(1);
+    if (base == nullptr || depth >= limits::kMaxColorSpaceNesting) return "Pattern";
+    return "Pattern[" + KeyForSpace(base, {}, depth + 1) + "]";
   }
   return "DeviceRGB";
 }

@@ -66,7 +66,8 @@ class TPDFRendererCore {
   void ClearCachedResources();
 
   // The colour-space key of a colour-space operand (a name token) under
-  // the resources.
+  // the resources. A pattern space with a base space keys the base in
+  // brackets: "Pattern[DeviceRGB]".
   std::string ResolveColorSpace(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
   // The cached object of a key's handle, or nullptr.
   TPDFColorSpaceObject* ColorSpaceByHandle(int64_t handle);
@@ -107,6 +108,7 @@ class TPDFRendererCore {
   bool FDrawingAnnot = false;
 
  private:
+  std::string KeyForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
   std::string KeyForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
 
   TPDFRenderer& FOwner;

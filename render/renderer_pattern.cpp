@@ -38,7 +38,8 @@ TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesVi
   return FPatterns.back().get();
 }
 
-std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell) {
+std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPattern& pattern, const TKexTileCell&) {
+  const TKexTileCell cell = TileCellOf(pattern);
   const double w = cell.Width, h = cell.Height;
   // An empty or unbounded cell has nothing to repeat.
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(cell.X) ||
@@ -62,9 +63,6 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
     return static_cast<int>(std::clamp(pixels, 1.0, 3001.0));
   };
   const int width = side(w), height = side(h);
-  std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::Create(width, height);
-  if (bitmap == nullptr) return std::nullopt;
-  bitmap->Fill(draw::kWhite);
 
   // The cell run works on the shared state: keep the caller's and give it
   // back afterwards, also when an exception passes.
@@ -85,15 +83,21 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
       Core.FDPI = DPI;
     }
   } saved{*this, CanvasMat, StartMatrix, ParentResources, FInitialState, FUseInitialState, FUseOCG, FDPI};
-
   FDPI = d;
   FUseOCG = false;  // a cell shows all of its content
-  FUseInitialState = false;
-  ParentResources = nullptr;
-  CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, -cell.X, -cell.Y},
-                            TPDFXForm{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
-  StartMatrix = CanvasMat;
-  {
+  const TPDFXForm cellMatrix = MultiplyXForm(TPDFXForm{1, 0, 0, 1, -cell.X, -cell.Y},
+                                             TPDFXForm{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
+
+  // The cell is drawn on white and on black: where the two differ the
+  // content left the cell (partly) uncovered, which gives its alpha.
+  const auto renderOn = [&](draw::Argb background) -> std::unique_ptr<draw::Bitmap> {
+    std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::Create(width, height);
+    if (bitmap == nullptr) return nullptr;
+    bitmap->Fill(background);
+    FUseInitialState = false;
+    ParentResources = nullptr;
+    CanvasMat = cellMatrix;
+    StartMatrix = cellMatrix;
     TPDFPicasso surface(*bitmap);
     surface.SetPageHeight(h);
     if (FSettings.UseGDIPlus) {
@@ -101,10 +105,31 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
     } else {
       surface.UseGDIModel();
     }
+    const auto corner = [&](int i, int j) {
+      const TPDFXPoint p = cellMatrix.Map(pattern.GetBBox(i), pattern.GetBBox(j));
+      return draw::Point{p.x, p.y};
+    };
+    surface.ClipToRectangle(corner(0, 1), corner(2, 1), corner(2, 3), corner(0, 3));
     RenderContent(surface, TPDFRunSource{.Stream = pattern.GetStream(), .Container = pattern.GetReference()});
+    return bitmap;
+  };
+  const std::unique_ptr<draw::Bitmap> onWhite = renderOn(draw::kWhite);
+  const std::unique_ptr<draw::Bitmap> onBlack = renderOn(draw::kBlack);
+  std::unique_ptr<draw::Image> tile = draw::Image::Create(width, height);
+  if (onWhite == nullptr || onBlack == nullptr || tile == nullptr) return std::nullopt;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* white = onWhite->Row(y);
+    const uint8_t* black = onBlack->Row(y);
+    uint8_t* out = tile->Row(y);
+    for (int x = 0; x < width * 4; x += 4) {
+      int alpha = 0;
+      for (int c = 0; c < 3; ++c) alpha = std::max(alpha, 255 - (white[x + c] - black[x + c]));
+      alpha = std::clamp(alpha, 0, 255);
+      for (int c = 0; c < 3; ++c) out[x + c] = static_cast<uint8_t>(std::min<int>(black[x + c], alpha));
+      out[x + 3] = static_cast<uint8_t>(alpha);
+    }
   }
-  const std::vector<uint8_t> bmp = draw::EncodeBmp(*bitmap);
-  return TKexTileImage{TBytes(bmp.begin(), bmp.end()), dpi / d};
+  return TKexTileImage{EncodeTileBmp(*tile), dpi / d};
 }
 
 }  // namespace quarvel::render

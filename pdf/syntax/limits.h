@@ -202,4 +202,10 @@ inline constexpr int kMaxGraphicsStateDepth = 4096;
 // Marked-content visibility values saved by BMC and BDC without EMC.
 inline constexpr size_t kMaxMarkedContentDepth = 4096;
 
+// Colour stops of one gradient brush: a shading may be sampled into
+// thousands of colours, the rasteriser inserts stops one by one in sorted
+// order (quadratic in their number), and every fill builds the brush anew;
+// evenly chosen samples beyond this count change no visible pixel.
+inline constexpr int kMaxGradientStops = 256;
+
 }  // namespace quarvel::limits

@@ -170,3 +170,32 @@ TEST_F(PaintTest, DrawsAtTheGivenResolution) {
 
 }  // namespace
 }  // namespace quarvel::render
+
+namespace quarvel::render {
+namespace {
+
+// Extreme operands from a file: nothing crashes, nothing is left half
+// drawn, and later content still paints.
+TEST_F(PaintTest, ExtremeOperandsAreHarmless) {
+  const char* contents[] = {
+      "999999999999999999999 w 0 0 m 10 10 l S",
+      "1 w [1e30 0.000000000001] 1e30 d 0 0 m 20 20 l S",
+      "[0 0] 0 d 0 0 m 20 20 l S [-1 2] 0 d 0 0 m 20 20 l S",
+      "-5 M 4 w 0 0 m 10 20 l 20 0 l S 99999999999 M 0 0 m 10 20 l 20 0 l S",
+      "99999 J 99999 j -3 J 0 0 m 20 20 l S",
+      "0 0 0 0 0 0 cm 0 0 20 20 re f",
+      "99999999999999 99999999999999 99999999999999 99999999999999 re f",
+      "0 0 m 99999999999999 -99999999999999 99999999999999 0 0 99999999999999 c f",
+      "q q q q Q Q Q Q Q Q Q Q W n W* n h h h S s f b B n",
+      "BI ID EI", "BI /W 99999999999 /H 99999999999 /BPC 8 /CS /RGB ID x EI",
+      "/Nothing Do /Nothing sh /Nothing gs /Nothing cs 1 scn /Pattern cs scn EMC EMC BDC BMC",
+  };
+  for (const char* content : contents) {
+    Render("q " + std::string(content) + " Q 0 1 0 rg 0 0 3 3 re f");
+    EXPECT_EQ(Error, "") << content;
+    EXPECT_EQ(At(1, 1), (Rgb8{0, 255, 0})) << content;
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::render

@@ -118,8 +118,41 @@ TEST_F(PatternPaintTest, TilingPatternsRepeatTheirCell) {
   // A cell larger than the page.
   Render("/Pattern cs /Big scn 0 0 20 20 re f", resources, extra);
   EXPECT_PRED2(Near, At(10, 10), (Rgb8{255, 0, 0}));
+}
 
-  // The aliased model has no pattern brushes: the fill keeps its colour.
+TEST_F(PatternPaintTest, TilesRepeatAtTheirStepAndShowWhatIsBelow) {
+  const std::string cell = "/PatternType 1 /TilingType 1 /Resources << >>";
+  const std::vector<std::string> extra = {
+      // A 2 x 2 box repeated every 5 units: the gaps stay transparent.
+      StreamObject(cell + " /PaintType 1 /BBox [0 0 2 2] /XStep 5 /YStep 5", "0 g 0 0 4 4 re f"),
+      // Uncoloured: the cell is a stencil painted in the scn colour.
+      StreamObject(cell + " /PaintType 2 /BBox [0 0 4 4] /XStep 4 /YStep 4", "1 0 0 rg 0 0 2 4 re f"),
+  };
+  const std::string resources =
+      "<< /Pattern << /Gap 5 0 R /Stencil 6 0 R >> /ColorSpace << /P [/Pattern /DeviceRGB] "
+      "/PS [/Pattern [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 1] >>]] >> >>";
+  Render("0 1 0 rg 0 0 20 20 re f /Pattern cs /Gap scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(Error, "");
+  EXPECT_PRED2(Near, At(0, 0), kBlack8);
+  EXPECT_PRED2(Near, At(1, 1), kBlack8);
+  EXPECT_PRED2(Near, At(3, 3), (Rgb8{0, 255, 0}));  // the clipped-off part of the cell
+  EXPECT_PRED2(Near, At(5, 5), kBlack8);
+  EXPECT_PRED2(Near, At(7, 1), (Rgb8{0, 255, 0}));
+
+  Render("/P cs 0 0.5 0 /Stencil scn 0 0 20 20 re f", resources, extra);
+  EXPECT_PRED2(Near, At(1, 1), (Rgb8{0, 128, 0}));
+  EXPECT_PRED2(Near, At(3, 1), kWhite8);
+  EXPECT_PRED2(Near, At(5, 1), (Rgb8{0, 128, 0}));
+  Render("/PS cs 1 /Stencil scn 0 0 20 20 re f", resources, extra);
+  EXPECT_PRED2(Near, At(1, 1), (Rgb8{0, 0, 255}));
+}
+
+// The aliased model has no pattern brushes: the fill keeps its colour.
+TEST_F(PatternPaintTest, PatternsAreNotTiledInTheAliasedModel) {
+  const std::vector<std::string> extra = {StreamObject(
+      "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << >> /BBox [0 0 4 4] /XStep 4 /YStep 4",
+      "0 g 0 0 2 2 re f")};
+  const std::string resources = "<< /Pattern << /T 5 0 R >> >>";
   Settings.UseGDIPlus = false;
   Render("0 0 1 rg /Pattern cs /T scn 0 0 20 20 re f", resources, extra);
   EXPECT_EQ(At(2, 2), (Rgb8{0, 0, 255}));

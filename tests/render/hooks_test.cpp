@@ -1,0 +1,151 @@
+// What reaches the hooks: text operators with the text state, images and
+// inline images cut from the content, annotation passes and progress.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render/interp.h"
+#include "render_fixture.h"
+
+namespace quarvel::render {
+namespace {
+
+struct Record {
+  std::vector<std::string> Calls;
+  std::vector<std::string> Data;
+  TPDFGraphicsState LastState;
+  std::vector<int32_t> Progress;
+};
+
+class RecordingHooks : public TPDFRenderHooks {
+ public:
+  explicit RecordingHooks(Record& record) : R(record) {}
+  void SelectFont(TPDFContentRun& run) override { R.Calls.push_back("font " + run.State().TextFont); }
+  void ShowText(TPDFContentRun& run, std::span<const pdf::TBytesView> operands) override {
+    std::string call = run.Visible() ? "show" : "show hidden";
+    for (pdf::TBytesView op : operands) call += " " + std::string(op);
+    R.Calls.push_back(call);
+    R.LastState = run.State();
+  }
+  void DrawImageXObject(TPDFContentRun&, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) override {
+    R.Calls.push_back("image " + std::to_string(ref != nullptr ? ref->ObjNum() : 0));
+    R.Data.push_back(image->GetStream());
+  }
+  void DrawInlineImage(TPDFContentRun&, const TPDFInlineImageData& image) override {
+    R.Calls.push_back("inline W=" + std::string(image.Find("Width", "W")) + " D=" + std::string(image.Find("Decode", "D")));
+    R.Data.emplace_back(image.Data);
+  }
+  void DrawAnnotations(TPDFContentRun& run, int pass) override {
+    R.Calls.push_back("annotations " + std::to_string(pass) + (run.IsPage() ? " page" : ""));
+  }
+  void Progress(intptr_t, int32_t, int32_t, int32_t value) override { R.Progress.push_back(value); }
+
+ private:
+  Record& R;
+};
+
+class HooksTest : public RenderFixture {
+ protected:
+  std::vector<std::string> Run(const std::string& content, const std::string& resources = "<< >>",
+                               const std::vector<std::string>& extra = {}) {
+    R = Record{};
+    Hooks = std::make_unique<RecordingHooks>(R);
+    Render(content, resources, extra);
+    std::vector<std::string> calls(R.Calls.begin(), R.Calls.end());
+    // Drop the annotation passes around the page, checked on their own.
+    std::erase_if(calls, [](const std::string& c) { return c.rfind("annotations", 0) == 0; });
+    return calls;
+  }
+  Record R;
+};
+
+TEST_F(HooksTest, TextOperatorsKeepTheStateAndShowThroughTheHook) {
+  EXPECT_EQ(Run("BT /F1 12 Tf (Hi) Tj [(A) -20 (B)] TJ [] TJ ET q /F2 8 Tf Q"),
+            (std::vector<std::string>{"font /F1", "show (Hi)", "show (A) -20 (B)", "font /F2", "font /F1"}));
+
+  Run("BT 2 Tc 3 Tw 50 Tz 14 TL 5 Ts 7 Tr 10 20 Td (x) Tj ET");
+  const TPDFGraphicsState& s = R.LastState;
+  EXPECT_EQ(s.CharSpacing, 2);
+  EXPECT_EQ(s.WordSpacing, 3);
+  EXPECT_EQ(s.TextScaling, 50);
+  EXPECT_EQ(s.TextLeading, 14);
+  EXPECT_EQ(s.TextRise, 5);
+  EXPECT_EQ(s.TextRenderingMode, 7);
+  EXPECT_EQ(s.TM, (TPDFXForm{1, 0, 0, 1, 10, 20}));
+
+  Run("BT 10 20 Td 5 -4 TD T* (x) ' ET");
+  EXPECT_EQ(R.LastState.TextLeading, 4);
+  EXPECT_EQ(R.LastState.TLM, (TPDFXForm{1, 0, 0, 1, 15, 8}));
+
+  EXPECT_EQ(Run("BT 2 0 0 2 5 5 Tm 1 2 (q) \" ET"), (std::vector<std::string>{"show (q)"}));
+  EXPECT_EQ(R.LastState.WordSpacing, 1);
+  EXPECT_EQ(R.LastState.CharSpacing, 2);
+  EXPECT_EQ(R.LastState.TM, (TPDFXForm{2, 0, 0, 2, 5, 5}));  // leading 0
+
+  // A font set by gs is made current at Tf or at a Q that restores it.
+  EXPECT_EQ(Run("q /G gs Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),
+            (std::vector<std::string>{"font "}));
+  EXPECT_EQ(Run("/G gs q Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),
+            (std::vector<std::string>{"font 7 0 R"}));
+
+  EXPECT_EQ(Run("/OC /H BDC (t) Tj EMC", "<< /Properties << /H 5 0 R >> >>", {"<< /Type /OCG >>"}).size(), 1u);
+  Groups = {{5, 0, false}};
+  EXPECT_EQ(Run("/OC /H BDC (t) Tj EMC", "<< /Properties << /H 5 0 R >> >>", {"<< /Type /OCG >>"}),
+            (std::vector<std::string>{"show hidden (t)"}));
+}
+
+TEST_F(HooksTest, ImagesReachTheHooksAndInlineDataIsNeverRun) {
+  const std::vector<std::string> extra = {StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1", "px")};
+  EXPECT_EQ(Run("/Im Do /Nothing Do", "<< /XObject << /Im 5 0 R >> >>", extra),
+            (std::vector<std::string>{"image 5"}));
+  EXPECT_EQ(R.Data, (std::vector<std::string>{"px"}));
+
+  // Image bytes that look like operators are skipped: exact length when
+  // the layout is known, else up to a free-standing EI.
+  const std::string data = "0 0 20 20 re f";
+  EXPECT_EQ(Run("BI /W 14 /H 1 /BPC 8 /CS /G ID " + data + " EI 1 0 0 rg 0 0 2 2 re f"),
+            (std::vector<std::string>{"inline W=14 D="}));
+  EXPECT_EQ(R.Data, (std::vector<std::string>{data}));
+  EXPECT_EQ(At(10, 10), kWhite8);
+  EXPECT_EQ(At(1, 1), (Rgb8{255, 0, 0}));
+
+  const std::string withEI = "abEIcd";
+  EXPECT_EQ(Run("BI /W 6 /H 1 /BPC 8 /CS /DeviceGray /D [1 0] ID " + withEI + "\nEI"),
+            (std::vector<std::string>{"inline W=6 D=[1 0]"}));
+  EXPECT_EQ(R.Data, (std::vector<std::string>{withEI}));
+
+  EXPECT_EQ(Run("BI /W 4 /H 4 /F /AHx ID 00FF00FF>\nEI 0 g 0 0 2 2 re f"), (std::vector<std::string>{"inline W=4 D="}));
+  EXPECT_EQ(R.Data, (std::vector<std::string>{"00FF00FF>"}));
+  EXPECT_EQ(At(1, 1), kBlack8);
+
+  // Unterminated data runs to the end of the content.
+  EXPECT_EQ(Run("BI /W 1 ID 0 0 20 20 re f"), (std::vector<std::string>{"inline W=1 D="}));
+  EXPECT_EQ(At(10, 10), kWhite8);
+}
+
+TEST_F(HooksTest, AnnotationPassesSurroundCleanContentOnly) {
+  Run("0 g 0 0 1 1 re f");
+  EXPECT_EQ(R.Calls, (std::vector<std::string>{"annotations 1 page", "annotations 2 page"}));
+  Run("/X Do", "<< /XObject << /X 5 0 R >> >>",
+      {StreamObject("/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /X 5 0 R >> >>", "/X Do")});
+  EXPECT_EQ(R.Calls.front(), "annotations 1 page");
+  EXPECT_EQ(std::count(R.Calls.begin(), R.Calls.end(), "annotations 2 page"), 0);
+  EXPECT_NE(Error, "");
+
+  Settings.RenderFormFieldsOnly = true;
+  Run("0 g 0 0 20 20 re f");
+  EXPECT_EQ(At(10, 10), kWhite8);
+  EXPECT_EQ(R.Calls.size(), 2u);
+}
+
+TEST_F(HooksTest, ProgressRisesToOneHundred) {
+  Settings.ProgressWindow = 1;
+  Run("0 g 0 0 1 1 re f 0 0 2 2 re f 0 0 3 3 re f");
+  ASSERT_FALSE(R.Progress.empty());
+  EXPECT_EQ(R.Progress.front(), 2000);
+  EXPECT_TRUE(std::is_sorted(R.Progress.begin(), R.Progress.end()));
+  EXPECT_LT(R.Progress.back(), 2100);
+}
+
+}  // namespace
+}  // namespace quarvel::render

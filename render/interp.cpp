@@ -82,7 +82,9 @@ void TPDFContentRun::Execute() {
     FIgnoredSaves = 0;
     guarded([&] { RestoreState(); });
   }
-  if (IsPage() && FCore.ErrorDesc().empty()) guarded([&] { FCore.Hooks().DrawAnnotations(*this, 2); });
+  // Annotations and form fields are drawn even when the content failed: one
+  // bad operator must not hide a filled form's fields.
+  if (IsPage()) guarded([&] { FCore.Hooks().DrawAnnotations(*this, 2); });
 }
 
 void TPDFContentRun::ReportProgress(size_t position) {

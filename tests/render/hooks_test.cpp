@@ -123,13 +123,14 @@ TEST_F(HooksTest, ImagesReachTheHooksAndInlineDataIsNeverRun) {
   EXPECT_EQ(At(10, 10), kWhite8);
 }
 
-TEST_F(HooksTest, AnnotationPassesSurroundCleanContentOnly) {
+TEST_F(HooksTest, AnnotationPassesRunEvenAfterAContentError) {
   Run("0 g 0 0 1 1 re f");
   EXPECT_EQ(R.Calls, (std::vector<std::string>{"annotations 1 page", "annotations 2 page"}));
   Run("/X Do", "<< /XObject << /X 5 0 R >> >>",
       {StreamObject("/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /X 5 0 R >> >>", "/X Do")});
   EXPECT_EQ(R.Calls.front(), "annotations 1 page");
-  EXPECT_EQ(std::count(R.Calls.begin(), R.Calls.end(), "annotations 2 page"), 0);
+  // The content failed, and the fields are still drawn.
+  EXPECT_EQ(std::count(R.Calls.begin(), R.Calls.end(), "annotations 2 page"), 1);
   EXPECT_NE(Error, "");
 
   Settings.RenderFormFieldsOnly = true;

@@ -21,8 +21,10 @@ InprocServer::InprocServer(const std::string& path) : path_(path) {
 }
 
 InprocServer::~InprocServer() {
-  // Unload only when the server agrees that nothing of it is in use.
-  if (handle_ && (!canUnloadNow_ || canUnloadNow_() == S_OK)) ::dlclose(handle_);
+  // The library stays loaded until the process ends, as the platform keeps
+  // in-process servers until it is asked to free unused ones: objects and
+  // process-wide state of the server may still be in use, and unloading
+  // under them would leave dangling code and data.
 }
 
 HRESULT InprocServer::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) const {

@@ -161,7 +161,7 @@ PAGES["colours_lab"] = pdf_file("""
 # 0 and 1 are only used where the transform runs in a straight line from
 # white: the reference mixes a colorant's full-tint colour with white
 # instead of running the transform, so only there do both readings agree.
-PAGES["colours_special"] = pdf_file("""
+PAGES["colours_indexed_tint"] = pdf_file("""
 /Ix cs 0 sc 10 200 45 90 re f
 1 sc 55 200 45 90 re f
 2 sc 105 200 45 90 re f

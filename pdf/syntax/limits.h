@@ -33,9 +33,6 @@ inline constexpr int kMaxXrefSections = 10000;
 // per row make the predictor be skipped rather than allocate a huge row.
 inline constexpr size_t kMaxPredictorRowBytes = size_t(1) << 24;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Filters applied to one stream: real files chain two or three, and each
 // step may expand its input up to kMaxDecodedStreamSize, so an endless
@@ -52,9 +49,6 @@ inline constexpr size_t kMaxArrayHintScan = size_t(64) << 10;
 // turn the rest of the file into objects.
 inline constexpr int64_t kMaxTrailerBytes = int64_t(1) << 20;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Width and height of a bitmap in pixels: the drawing back end cannot
 // address a larger side, so a bigger page or image is refused at creation
@@ -72,18 +66,12 @@ inline constexpr int64_t kMaxBitmapPixels = int64_t(1) << 27;
 // stroke widths and curve flattening; a page is at most kMaxBitmapSide wide.
 inline constexpr double kMaxDeviceCoordinate = 4194304.0;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Levels of a page tree walked down through Kids or up through Parent:
 // real trees are a handful of levels deep, and a walk that goes further is
 // following damage (the visited sets end cycles, this ends long chains).
 inline constexpr int kMaxPageTreeDepth = 256;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // XMP packets read from a Metadata stream: real packets, thumbnails
 // included, stay well below a megabyte; past this the packet is not parsed
@@ -94,9 +82,6 @@ inline constexpr size_t kMaxXmpPacketSize = size_t(16) << 20;
 // (extension schemas included); deeper input is refused while parsing.
 inline constexpr int kMaxXmpDepth = 64;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Values in the sample table of one sampled (type 0) function: Size and
 // BitsPerSample come from the file, and real tint tables hold well under a
@@ -130,9 +115,6 @@ inline constexpr int kMaxShadingSamples = 4096;
 // Alternate, a Pattern's base); real files nest two levels.
 inline constexpr int kMaxColorSpaceNesting = 8;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Levels of an interactive form's field tree walked down through Kids:
 // real forms nest a handful of levels, and a deeper tree is damage (the
@@ -140,9 +122,6 @@ namespace quarvel::limits {
 // listed.
 inline constexpr int kMaxFieldTreeDepth = 64;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Direct access reads objects from the open file while it reads another (a
 // stream's indirect Length, the object stream that holds a member); those
@@ -156,18 +135,12 @@ inline constexpr int kMaxDirectReadNesting = 16;
 // dropped and decoded again when needed.
 inline constexpr size_t kMaxDirectObjectStreamBytes = size_t(256) << 20;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Bytes of error text one render call collects from its pages: a document
 // of thousands of broken pages must not grow the text without bound; past
 // this the text is cut and marked as cut.
 inline constexpr size_t kMaxRenderErrorText = size_t(64) << 10;
 
-}  // namespace quarvel::limits
-
-namespace quarvel::limits {
 
 // Content runs nested in each other while rendering (form XObjects,
 // annotation appearances, Type 3 glyphs, tiling pattern cells): real files

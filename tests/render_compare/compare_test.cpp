@@ -77,7 +77,7 @@ class ComparedEngine : public engine::TxPDF {
   ComparedEngine() { FGDIPlusSettings.UseGammaCorrection = false; }
 };
 
-const fs::path kPages = fs::path(QUARVEL_TEST_DATA_DIR) / ".." / "render_compare" / "pages";
+const fs::path kPages = fs::path(QUARVEL_TEST_DATA_DIR).parent_path() / "render_compare" / "pages";
 const fs::path kKeep = fs::path(QUARVEL_BUILD_DIR) / "render_compare";
 
 bool HaveReference() { return std::system("command -v mutool >/dev/null 2>&1") == 0; }

@@ -139,6 +139,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
 
   // Drawing calls the graphics layer refused for invalid input.
   size_t SkippedCalls() const;
+  // The bitmap drawn on.
+  const draw::Bitmap& Canvas() const { return FCanvas; }
 
  private:
   // The open path made ready for painting; nullptr when there is none.

@@ -49,14 +49,22 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   TPDFNestedGuard::TScope scope = FGuard.Enter(pattern.GetStream());
   if (!scope.Entered()) throw TPDFRenderError(scope.Message());
 
-  // Cells under 10 pixels a side are rendered at ten times the resolution,
-  // and no side of a tile exceeds 3000 pixels.
+  // The tile's resolution follows the cell's size on the page: the
+  // pattern matrix's scale turns cell units into points. Cells under 10
+  // pixels a side are rendered at ten times the resolution, and no side of
+  // a tile exceeds 3000 pixels. (Sizing by the cell's own units alone would
+  // render a cell drawn in tiny units, say a million of them to 8 points,
+  // at 3000 x 3000 pixels for a few pixels on the page.)
+  double s = std::max(std::hypot(pattern.GetMatrix(0), pattern.GetMatrix(1)),
+                      std::hypot(pattern.GetMatrix(2), pattern.GetMatrix(3)));
+  if (!(s > 0) || !std::isfinite(s) || !std::isfinite(w * s) || !std::isfinite(h * s)) s = 1;
+  const double pw = w * s, ph = h * s;  // the cell in points
   const double dpi = FDPI;
   double a = dpi;
-  if (w * a / 72 < 10 && h * a / 72 < 10) a = dpi * 10;
-  double d = w * a / 72 <= 3000 ? a : dpi * 3000 / (w * a / 72);
-  if (h * a / 72 > 3000) a = dpi * 3000 / (h * a / 72);
-  d = std::min(a, d);
+  if (pw * a / 72 < 10 && ph * a / 72 < 10) a = dpi * 10;
+  double d = pw * a / 72 <= 3000 ? a : dpi * 3000 / (pw * a / 72);
+  if (ph * a / 72 > 3000) a = dpi * 3000 / (ph * a / 72);
+  d = std::min(a, d) * s;  // dots per inch of cell units
   const auto side = [&](double length) {
     double pixels = std::nearbyint(length * d / 72);
     if (pixels * 72 < length * d) pixels += 1;

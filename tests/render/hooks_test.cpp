@@ -15,6 +15,7 @@ struct Record {
   std::vector<std::string> Data;
   TPDFGraphicsState LastState;
   std::vector<int32_t> Progress;
+  std::vector<int> CanvasWidths;
 };
 
 class RecordingHooks : public TPDFRenderHooks {
@@ -27,8 +28,9 @@ class RecordingHooks : public TPDFRenderHooks {
     R.Calls.push_back(call);
     R.LastState = run.State();
   }
-  void DrawImageXObject(TPDFContentRun&, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) override {
+  void DrawImageXObject(TPDFContentRun& run, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) override {
     R.Calls.push_back("image " + std::to_string(ref != nullptr ? ref->ObjNum() : 0));
+    R.CanvasWidths.push_back(run.Surface().Canvas().width());
     R.Data.push_back(image->GetStream());
   }
   void DrawInlineImage(TPDFContentRun&, const TPDFInlineImageData& image) override {
@@ -121,6 +123,25 @@ TEST_F(HooksTest, ImagesReachTheHooksAndInlineDataIsNeverRun) {
   // Unterminated data runs to the end of the content.
   EXPECT_EQ(Run("BI /W 1 ID 0 0 20 20 re f"), (std::vector<std::string>{"inline W=1 D="}));
   EXPECT_EQ(At(10, 10), kWhite8);
+}
+
+// A tiling cell is rendered at the size it has on the page, whatever units
+// its content uses: a cell a million units wide scaled to 4 points gets a
+// small tile (10 times its 4 pixels), not the 3000-pixel maximum.
+TEST_F(HooksTest, TilingCellsRenderAtTheirSizeOnThePage) {
+  const std::string cell = "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << /XObject << /Im 6 0 R >> >>";
+  const std::vector<std::string> extra = {
+      StreamObject(cell + " /BBox [0 0 1000000 1000000] /XStep 1000000 /YStep 1000000 /Matrix [0.000004 0 0 0.000004 0 0]",
+                   "1000000 0 0 1000000 0 0 cm /Im Do"),
+      StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1", "px"),
+      StreamObject(cell + " /BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [100 0 0 100 0 0]", "/Im Do"),
+  };
+  const std::string resources = "<< /Pattern << /Fine 5 0 R /Coarse 7 0 R >> >>";
+  Run("/Pattern cs /Fine scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{40, 40}));  // drawn on white and on black
+  // Magnified 100 times the same cell is 400 pixels on the page.
+  Run("/Pattern cs /Coarse scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{400, 400}));
 }
 
 TEST_F(HooksTest, AnnotationPassesRunEvenAfterAContentError) {

@@ -33,12 +33,6 @@ struct TPDFPatternPaint {
   TPDFXForm PatternToDevice;
 };
 
-// The part of pattern space one tile image covers: one step in each
-// direction from the box's lower-left corner (content outside the box is
-// clipped away, and what the box leaves empty stays transparent). Empty
-// for patterns that are no usable tiling pattern.
-TKexTileCell TileCellOf(const TKexPattern& pattern);
-
 // Tile images as BMP data: 32 bits a pixel, premultiplied B, G, R and
 // alpha, rows bottom-up.
 pdf::TBytes EncodeTileBmp(const draw::Image& image);

@@ -94,14 +94,18 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
   }
   if (pattern.GetPatternType() == pkTileImage) {
     const draw::Image* image = TileImage(pattern, color);
-    const TKexTileCell cell = TileCellOf(pattern);
+    const TKexTileCell cell = pattern.GetTileCell();
+    const double xStep = std::fabs(pattern.GetStep(0)), yStep = std::fabs(pattern.GetStep(1));
     if (image == nullptr || !(cell.Width > 0) || !(cell.Height > 0)) return std::nullopt;
     // Tile pixels to the cell in pattern space (the cell was rendered
-    // top-down from its upper-left corner), then to the device. The fill
+    // top-down from its upper-left corner), then to the device. Copies
+    // repeat at the steps, which may leave space between them. The fill
     // alpha is not applied to tiles.
     const TPDFXForm toCell{cell.Width / image->width(), 0, 0, -cell.Height / image->height(), cell.X,
                            cell.Y + cell.Height};
-    return draw::TextureBrush{image, ToMatrix(MultiplyXForm(toCell, paint->PatternToDevice), FPixelShift), FSampling};
+    const draw::Point period{xStep / cell.Width * image->width(), yStep / cell.Height * image->height()};
+    return draw::TextureBrush{image, ToMatrix(MultiplyXForm(toCell, paint->PatternToDevice), FPixelShift), FSampling,
+                              period};
   }
   return std::nullopt;
 }

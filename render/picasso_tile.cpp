@@ -24,11 +24,6 @@ uint16_t Le16(const pdf::TBytes& data, size_t at) {
 
 }  // namespace
 
-TKexTileCell TileCellOf(const TKexPattern& pattern) {
-  if (pattern.GetPatternType() != pkTileImage) return {};
-  return {pattern.GetBBox(0), pattern.GetBBox(1), std::fabs(pattern.GetStep(0)), std::fabs(pattern.GetStep(1))};
-}
-
 pdf::TBytes EncodeTileBmp(const draw::Image& image) {
   const auto width = static_cast<uint32_t>(image.width());
   const auto height = static_cast<uint32_t>(image.height());

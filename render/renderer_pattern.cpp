@@ -38,8 +38,7 @@ TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesVi
   return FPatterns.back().get();
 }
 
-std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPattern& pattern, const TKexTileCell&) {
-  const TKexTileCell cell = TileCellOf(pattern);
+std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell) {
   const double w = cell.Width, h = cell.Height;
   // An empty or unbounded cell has nothing to repeat.
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(cell.X) ||

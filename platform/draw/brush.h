@@ -40,10 +40,14 @@ struct LinearGradientBrush {
 
 // The image tiled over the plane: image pixel (u, v) lands on
 // transform.Map(u, v). The image is borrowed and must outlive the brush.
+// Copies repeat every period.x and period.y image pixels, leaving the
+// space between them unpainted; a period no larger than the image (0 by
+// default) repeats the image edge to edge.
 struct TextureBrush {
   const Image* image = nullptr;
   Matrix transform;
   Sampling sampling = Sampling::kSmooth;
+  Point period{0, 0};
 };
 
 using Brush = std::variant<SolidBrush, LinearGradientBrush, TextureBrush>;

@@ -49,7 +49,9 @@ void Graphics::FillPath(const Path& path, const Brush& brush) {
   if (!path.valid()) return Skip();
   if (const auto* texture = std::get_if<TextureBrush>(&brush)) {
     if (texture->image == nullptr) return Skip();
-    return PaintImage(path, *texture->image, texture->transform, true, texture->sampling);
+    if (texture->period.x > texture->image->width() || texture->period.y > texture->image->height())
+      return PaintSpacedTexture(path, *texture);
+    return PaintImage(path, *texture->image, texture->transform, Beyond::kRepeat, texture->sampling);
   }
   internal::PatternPtr pattern = internal::MakePattern(brush);
   if (pattern == nullptr) return Skip();

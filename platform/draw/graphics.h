@@ -71,14 +71,19 @@ class Graphics {
   void End();
   void Skip() { ++skipped_; }
   void ApplyClip(cairo_t* cr) const;
+  // What lies beyond the image's edges when it fills an area: its edge
+  // pixels continued, the image repeated, or nothing.
+  enum class Beyond : uint8_t { kPad, kRepeat, kNothing };
   // Fills area with the image placed by to_device (image pixels to
-  // bitmap pixels), tiled when repeat is set.
-  void PaintImage(const Path& area, const Image& image, const Matrix& to_device, bool repeat,
+  // bitmap pixels).
+  void PaintImage(const Path& area, const Image& image, const Matrix& to_device, Beyond beyond,
                   Sampling sampling);
   // The same within the bitmap pixels [x0, x1) x [y0, y1); from_device
   // maps bitmap pixels to image pixels.
   void PaintImageTile(const Path& area, const Image& image, const Matrix& from_device,
-                      bool repeat, Sampling sampling, int x0, int y0, int x1, int y1);
+                      Beyond beyond, Sampling sampling, int x0, int y0, int x1, int y1);
+  // A texture whose copies stand apart.
+  void PaintSpacedTexture(const Path& area, const TextureBrush& brush);
 
   Bitmap& target_;
   cairo_t* cr_;

@@ -24,6 +24,10 @@ constexpr double kMaxSourceCoordinate = 8192;
 // Views are at most this many pixels on a side, which keeps the device
 // positions of the image's own corners in range as well.
 constexpr int kTileSide = 2048;
+// A texture whose copies stand apart is padded to its period when it has
+// many copies; a period longer than this many pixels is shortened, which
+// only happens when copies are too small to see apart.
+constexpr int kMaxPaddedSide = 4096;
 
 // Largest |u| and |v| (image coordinates) at the corners of a view of
 // width w and height h, for the view-to-image matrix m.
@@ -89,11 +93,11 @@ void Graphics::DrawImage(const Image& image, Point upper_left, Point upper_right
     keyed = image.WithColorKey(*key);
     if (keyed == nullptr) return Skip();
   }
-  PaintImage(outline, keyed ? *keyed : image, to_device, false, sampling);
+  PaintImage(outline, keyed ? *keyed : image, to_device, Beyond::kPad, sampling);
 }
 
 void Graphics::PaintImage(const Path& area, const Image& image, const Matrix& to_device,
-                          bool repeat, Sampling sampling) {
+                          Beyond beyond, Sampling sampling) {
   std::optional<Matrix> from_device = internal::PatternMatrix(to_device);
   if (!from_device || image.width() == 0 || image.height() == 0) return Skip();
   const std::optional<Rect> bounds = area.Bounds();
@@ -118,19 +122,19 @@ void Graphics::PaintImage(const Path& area, const Image& image, const Matrix& to
 
   for (int ty = y0; ty < y1; ty += kTileSide)
     for (int tx = x0; tx < x1; tx += kTileSide)
-      PaintImageTile(area, image, *from_device, repeat, sampling, tx, ty,
+      PaintImageTile(area, image, *from_device, beyond, sampling, tx, ty,
                      std::min(x1, tx + kTileSide), std::min(y1, ty + kTileSide));
 }
 
 void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix& from_device,
-                              bool repeat, Sampling sampling, int x0, int y0, int x1, int y1) {
+                              Beyond beyond, Sampling sampling, int x0, int y0, int x1, int y1) {
   // Image coordinates as seen from the view's first pixel.
   Matrix m = from_device;
   m.e += m.a * x0 + m.c * y0;
   m.f += m.b * x0 + m.d * y0;
   const Image* source = &image;
   std::unique_ptr<Image> cropped, reduced;
-  if (repeat) {
+  if (beyond == Beyond::kRepeat) {
     m.e = std::fmod(m.e, double(image.width()));
     m.f = std::fmod(m.f, double(image.height()));
   } else {
@@ -198,7 +202,10 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
                                                                         : CAIRO_FILTER_NEAREST);
   // Edge pixels of a single image continue outwards, so smooth sampling
   // does not fade its border; the area's own edges bound the drawing.
-  cairo_pattern_set_extend(pattern.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+  // Spaced copies of a texture show nothing beyond their edges.
+  cairo_pattern_set_extend(pattern.get(), beyond == Beyond::kRepeat ? CAIRO_EXTEND_REPEAT
+                                          : beyond == Beyond::kPad  ? CAIRO_EXTEND_PAD
+                                                                    : CAIRO_EXTEND_NONE);
 
   cairo_surface_flush(target_.surface());
   cairo_set_antialias(cr.get(), internal::Antialias(antialias_));
@@ -211,6 +218,78 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
       cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS)
     ++recoveries_;  // the view is thrown away; the bitmap's surface is untouched
   cairo_surface_mark_dirty(target_.surface());
+}
+
+void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
+  const Image& image = *brush.image;
+  const double w = image.width(), h = image.height();
+  const double pw = std::max(brush.period.x, w), ph = std::max(brush.period.y, h);
+  const std::optional<Matrix> from_device = internal::PatternMatrix(brush.transform);
+  const std::optional<Rect> bounds = area.Bounds();
+  if (!from_device || w == 0 || h == 0 || !std::isfinite(pw) || !std::isfinite(ph)) return Skip();
+  if (!bounds) return;
+  // The device pixels that can show a copy: the area within the clip and
+  // the bitmap.
+  const Rect visible = VisibleClipBounds();
+  const double left = std::max({bounds->x, visible.x, 0.0});
+  const double top = std::max({bounds->y, visible.y, 0.0});
+  const double right = std::min({bounds->x + bounds->width, visible.x + visible.width, double(target_.width())});
+  const double bottom = std::min({bounds->y + bounds->height, visible.y + visible.height, double(target_.height())});
+  if (!(left < right) || !(top < bottom)) return;
+  double min_u = 0, max_u = 0, min_v = 0, max_v = 0;
+  bool first = true;
+  for (Point c : {Point{left, top}, Point{right, top}, Point{left, bottom}, Point{right, bottom}}) {
+    const Point p = from_device->Map(c);
+    min_u = first ? p.x : std::min(min_u, p.x);
+    max_u = first ? p.x : std::max(max_u, p.x);
+    min_v = first ? p.y : std::min(min_v, p.y);
+    max_v = first ? p.y : std::max(max_v, p.y);
+    first = false;
+  }
+  // Copy (i, j) covers [i pw, i pw + w] x [j ph, j ph + h]; a pixel more
+  // on each side covers smooth sampling.
+  const double i0 = std::ceil((min_u - 1 - w) / pw), i1 = std::floor((max_u + 1) / pw);
+  const double j0 = std::ceil((min_v - 1 - h) / ph), j1 = std::floor((max_v + 1) / ph);
+  if (!std::isfinite(i0) || !std::isfinite(i1) || !std::isfinite(j0) || !std::isfinite(j1)) return Skip();
+  if (i0 > i1 || j0 > j1) return;
+  // Few copies are painted one by one. Many copies are painted from the
+  // image padded to one period and repeated, which scales the period to
+  // whole pixels.
+  constexpr double kMaxSingleCopies = 256;
+  if ((i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxSingleCopies) {
+    const Matrix& t = brush.transform;
+    for (double j = j0; j <= j1; ++j) {
+      for (double i = i0; i <= i1; ++i) {
+        const Matrix m{t.a, t.b, t.c, t.d, t.e + t.a * i * pw + t.c * j * ph, t.f + t.b * i * pw + t.d * j * ph};
+        PaintImage(area, image, m, Beyond::kNothing, brush.sampling);
+      }
+    }
+    return;
+  }
+  // A period too long to pad is first shrunk with the image.
+  const Image* source = &image;
+  std::unique_ptr<Image> reduced;
+  const double f = std::min({1.0, kMaxPaddedSide / pw, kMaxPaddedSide / ph});
+  double ku = 1, kv = 1;  // source pixels per image pixel
+  if (f < 1) {
+    const int rw = std::max(1, int(w * f)), rh = std::max(1, int(h * f));
+    reduced = image.Reduced(rw, rh);
+    if (reduced == nullptr) return Skip();
+    source = reduced.get();
+    ku = rw / w;
+    kv = rh / h;
+  }
+  const int padded_w = std::max(source->width(), int(std::min(std::ceil(pw * ku), double(kMaxPaddedSide))));
+  const int padded_h = std::max(source->height(), int(std::min(std::ceil(ph * kv), double(kMaxPaddedSide))));
+  std::unique_ptr<Image> padded = Image::Create(padded_w, padded_h);
+  if (padded == nullptr) return Skip();
+  for (int y = 0; y < source->height(); ++y)
+    std::memcpy(padded->Row(y), source->Row(y), size_t(source->width()) * Image::kBytesPerPixel);
+  // padded_w pixels of the padded image are one period.
+  const double sx = pw / padded_w, sy = ph / padded_h;
+  const Matrix& t = brush.transform;
+  PaintImage(area, *padded, Matrix{t.a * sx, t.b * sx, t.c * sy, t.d * sy, t.e, t.f}, Beyond::kRepeat,
+             brush.sampling);
 }
 
 }  // namespace quarvel::draw

@@ -99,5 +99,29 @@ TEST(Fill, TextureTilesThroughItsTransform) {
   EXPECT_EQ(bitmap->Pixel(11, 2), test::kGreen);
 }
 
+// Copies spaced by a period longer than the image leave the gaps alone,
+// whether the copies are painted one by one (few) or from a padded image
+// (many), and also at a period of no whole number of pixels.
+TEST(Fill, SpacedTextureLeavesGapsBetweenCopies) {
+  auto image = Image::Create(1, 1);
+  image->SetPixel(0, 0, kRed);
+  for (const int side : {16, 300}) {
+    for (const double period : {3.0, 2.5}) {
+      auto bitmap = WhiteBitmap(side, side);
+      Graphics g(*bitmap);
+      TextureBrush brush{image.get(), Matrix::Scale(2, 2), Sampling::kNearest, {period, period}};
+      g.FillRect({0, 0, double(side), double(side)}, brush);
+      EXPECT_EQ(g.skipped(), 0u);
+      // Copy k covers device 2 period k .. 2 period k + 2.
+      for (const int k : {0, 1, 2}) {
+        const int at = int(2 * period * k) + 1;
+        EXPECT_EQ(bitmap->Pixel(at, at), kRed) << side << " " << period << " " << k;
+      }
+      EXPECT_EQ(bitmap->Pixel(int(2 * period) - 1, 1), kWhite) << side << " " << period;
+      EXPECT_EQ(bitmap->Pixel(1, int(2 * period) - 1), kWhite) << side << " " << period;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::draw

@@ -65,8 +65,9 @@ void AppendLine(std::string& text, const std::string& line) {
 // Renders page onto a new white bitmap and encodes it into file; the file
 // is removed when the page gives nothing to write. The page's error text,
 // "" when everything went well.
+// bitmap is the previous page's bitmap, reused when the sizes agree.
 std::string RenderInto(TPDFRenderer& renderer, pdf::TPDFDictionary* page, const TRenderRequest& request,
-                       const TPageEncoder& encoder, TPageFile& file) {
+                       const TPageEncoder& encoder, TPageFile& file, std::unique_ptr<draw::Bitmap>& bitmap) {
   if (page == nullptr) {
     file.Discard();
     return "Page not rendered: the page cannot be found";
@@ -77,11 +78,13 @@ std::string RenderInto(TPDFRenderer& renderer, pdf::TPDFDictionary* page, const 
     return "Output option " + std::to_string(request.Options) + " is not supported";
   }
 
-  std::unique_ptr<draw::Bitmap> bitmap;
   TPageGeometry geometry;
   try {
     geometry = PageGeometry(page, renderer.FCropType, request.Scale, request.Area);
-    bitmap = draw::Bitmap::Create(geometry.PixelWidth, geometry.PixelHeight);
+    if (bitmap == nullptr || bitmap->width() != geometry.PixelWidth || bitmap->height() != geometry.PixelHeight) {
+      bitmap.reset();  // the old one goes first: two page bitmaps may not fit together
+      bitmap = draw::Bitmap::Create(geometry.PixelWidth, geometry.PixelHeight);
+    }
     if (bitmap == nullptr) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     file.Discard();
@@ -144,6 +147,7 @@ int32_t RenderDocumentToFile(pdf::TPDFDocument& document, const TRenderRequest& 
   // A range is always bounded by the CropBox.
   std::unique_ptr<TPDFRenderer> renderer = MakeRenderer(document, request, ctCropBox);
   const TPageEncoder encoder = EncoderOf(request);
+  std::unique_ptr<draw::Bitmap> bitmap;
   for (int32_t page = StartPage; page <= EndPage; ++page) {
     const std::optional<std::filesystem::path> path = PathOf(PageFileName(FileName, page));
     std::optional<TPageFile> file;
@@ -152,7 +156,7 @@ int32_t RenderDocumentToFile(pdf::TPDFDocument& document, const TRenderRequest& 
       throw TRenderFileError("Cannot create the output file \"" + (path ? path->string() : std::string()) +
                              "\"");
     const std::string text =
-        RenderInto(*renderer, document.PageTree().GetPage(page), request, encoder, *file);
+        RenderInto(*renderer, document.PageTree().GetPage(page), request, encoder, *file, bitmap);
     AppendPageText(ErrorText, text, page, StartPage != EndPage);
   }
   return 1;
@@ -172,7 +176,8 @@ int32_t RenderPageToFile(pdf::TPDFDocument& document, const TRenderRequest& requ
   if (!file || !file->IsOpen()) return 2;
 
   std::unique_ptr<TPDFRenderer> renderer = MakeRenderer(document, request, request.CropType);
-  ErrorText = RenderInto(*renderer, document.PageTree().GetPage(Page), request, EncoderOf(request), *file);
+  std::unique_ptr<draw::Bitmap> bitmap;
+  ErrorText = RenderInto(*renderer, document.PageTree().GetPage(Page), request, EncoderOf(request), *file, bitmap);
   return 1;
 }
 

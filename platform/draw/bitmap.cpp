@@ -65,10 +65,18 @@ void Bitmap::SetPixel(int x, int y, Argb color) {
 
 void Bitmap::Fill(Argb color) {
   const uint32_t word = color | 0xFF000000u;
-  for (int y = 0; y < height(); ++y) {
-    uint8_t* row = Row(y);
-    for (int x = 0; x < width(); ++x) std::memcpy(row + x * kBytesPerPixel, &word, kBytesPerPixel);
+  const int w = width(), h = height();
+  if (w == 0 || h == 0) return;
+  uint8_t* const data = store_->data();
+  const size_t row_bytes = size_t(w) * kBytesPerPixel;
+  // The first row pixel by pixel, the others copied from it; a colour of
+  // four equal bytes (white, say) fills the whole store at once.
+  if ((word & 0xFF) == (word >> 24) && ((word >> 8) & 0xFF) == (word >> 24) && ((word >> 16) & 0xFF) == (word >> 24)) {
+    std::memset(data, int(word & 0xFF), size_t(stride()) * size_t(h));
+    return;
   }
+  for (size_t x = 0; x < row_bytes; x += kBytesPerPixel) std::memcpy(data + x, &word, kBytesPerPixel);
+  for (int y = 1; y < h; ++y) std::memcpy(data + size_t(y) * size_t(stride()), data, row_bytes);
 }
 
 std::unique_ptr<Bitmap> Bitmap::Clone() const {

@@ -49,6 +49,11 @@ TEST(Bitmap, RowsAreBlueGreenRed) {
   auto copy = bitmap->Clone();
   bitmap->Fill(kWhite);
   EXPECT_EQ(copy->Pixel(0, 1), MakeRgb(10, 20, 30));
+  for (const Argb colour : {kWhite, kBlack, MakeRgb(10, 20, 30)}) {
+    bitmap->Fill(colour);
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 1}, {2, 1}}) EXPECT_EQ(bitmap->Pixel(x, y), colour);
+    EXPECT_EQ(bitmap->Row(1)[11], 0xFF);  // the unused byte
+  }
 }
 
 TEST(Bitmap, BmpHeaderAndBottomUpPaddedRows) {

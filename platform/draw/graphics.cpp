@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/replay.h"
 
@@ -47,11 +50,13 @@ void Graphics::ApplyClip(cairo_t* cr) const {
 
 void Graphics::FillPath(const Path& path, const Brush& brush) {
   if (!path.valid()) return Skip();
-  if (const auto* texture = std::get_if<TextureBrush>(&brush)) {
-    if (texture->image == nullptr) return Skip();
-    if (texture->period.x > texture->image->width() || texture->period.y > texture->image->height())
-      return PaintSpacedTexture(path, *texture);
-    return PaintImage(path, *texture->image, texture->transform, Beyond::kRepeat, texture->sampling);
+  if (const auto* given = std::get_if<TextureBrush>(&brush)) {
+    if (given->image == nullptr) return Skip();
+    std::unique_ptr<Image> reduced;
+    const TextureBrush texture = ShrunkTexture(*given, reduced);
+    if (texture.period.x > texture.image->width() || texture.period.y > texture.image->height())
+      return PaintSpacedTexture(path, texture);
+    return PaintImage(path, *texture.image, texture.transform, Beyond::kRepeat, texture.sampling);
   }
   internal::PatternPtr pattern = internal::MakePattern(brush);
   if (pattern == nullptr) return Skip();
@@ -61,6 +66,30 @@ void Graphics::FillPath(const Path& path, const Brush& brush) {
   internal::SetPath(cr_, path);
   cairo_fill(cr_);
   End();
+}
+
+TextureBrush Graphics::ShrunkTexture(const TextureBrush& brush, std::unique_ptr<Image>& reduced) {
+  // A texture drawn at under half its size is first reduced by averaging
+  // whole boxes of pixels: the rasteriser's own filter for strong
+  // shrinking reaches past each pixel's box and blurs small tiles (which
+  // are rendered at a multiple of their size).
+  const Image& image = *brush.image;
+  const Matrix& t = brush.transform;
+  const double su = std::hypot(t.a, t.b), sv = std::hypot(t.c, t.d);
+  if (brush.sampling != Sampling::kSmooth || !std::isfinite(su) || !std::isfinite(sv) || (su >= 0.5 && sv >= 0.5))
+    return brush;
+  const int w = image.width(), h = image.height();
+  const int rw = su < 0.5 ? int(std::clamp(std::lround(w * su), 1L, long(w))) : w;
+  const int rh = sv < 0.5 ? int(std::clamp(std::lround(h * sv), 1L, long(h))) : h;
+  if (rw == w && rh == h) return brush;
+  reduced = image.Reduced(rw, rh);
+  if (reduced == nullptr) return brush;
+  const double kx = double(w) / rw, ky = double(h) / rh;
+  TextureBrush out = brush;
+  out.image = reduced.get();
+  out.transform = Matrix{t.a * kx, t.b * kx, t.c * ky, t.d * ky, t.e, t.f};
+  out.period = Point{brush.period.x / kx, brush.period.y / ky};
+  return out;
 }
 
 void Graphics::FillRect(const Rect& rect, const Brush& brush) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
@@ -82,6 +83,9 @@ class Graphics {
   // maps bitmap pixels to image pixels.
   void PaintImageTile(const Path& area, const Image& image, const Matrix& from_device,
                       Beyond beyond, Sampling sampling, int x0, int y0, int x1, int y1);
+  // The brush with its image reduced in size when it is drawn strongly
+  // shrunk; reduced holds the new image.
+  static TextureBrush ShrunkTexture(const TextureBrush& brush, std::unique_ptr<Image>& reduced);
   // A texture whose copies stand apart.
   void PaintSpacedTexture(const Path& area, const TextureBrush& brush);
 

@@ -99,6 +99,23 @@ TEST(Fill, TextureTilesThroughItsTransform) {
   EXPECT_EQ(bitmap->Pixel(11, 2), test::kGreen);
 }
 
+// A texture drawn at a tenth of its size keeps its edges on whole pixels
+// (no blur past them), also between spaced copies.
+TEST(Fill, StronglyShrunkTextureStaysSharp) {
+  auto image = Image::Create(20, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) image->SetPixel(x, y, kRed);
+  for (const double period : {0.0, 40.0}) {
+    auto bitmap = WhiteBitmap(16, 16);
+    Graphics g(*bitmap);
+    g.FillRect({0, 0, 16, 16}, TextureBrush{image.get(), Matrix::Scale(0.1, 0.1), Sampling::kSmooth, {period, period}});
+    EXPECT_EQ(bitmap->Pixel(0, 0), kRed) << period;
+    EXPECT_EQ(bitmap->Pixel(1, 1), kRed) << period;
+    EXPECT_EQ(bitmap->Pixel(2, 1), period > 0 ? kWhite : kRed) << period;
+    EXPECT_EQ(bitmap->Pixel(4, 5), kRed) << period;
+  }
+}
+
 // Copies spaced by a period longer than the image leave the gaps alone,
 // whether the copies are painted one by one (few) or from a padded image
 // (many), and also at a period of no whole number of pixels.

@@ -60,6 +60,10 @@ const Allowance kAllowances[] = {
     {"tiling", kMaxMeanDifference, 0.004,
      "a pattern fill is cut to its shape without anti-aliasing, so pixels along the shape's edge keep the "
      "cell colours the reference blends away"},
+    {"tiling_spaced", 4.0, 0.006,
+     "the small copies repeat every 6.67 pixels: the reference moves each one to whole pixels where they are "
+     "drawn at their exact place, and the JPEG's half-resolution colour spreads their saturated red a pixel "
+     "sideways; the few large copies agree like the tiling page"},
     {"tiling_uncoloured", -1, -1,
      "the colour given with an uncoloured tiling pattern is not used on bitmaps: the cells keep the colours "
      "their own content sets"},

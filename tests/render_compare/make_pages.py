@@ -237,6 +237,23 @@ PAGES["tiling"] = pdf_file("""
              "0.8 0 0.2 rg 2 2 m 14 2 l 8 14 l h f"),
     })
 
+# Tiling patterns whose steps are larger than their cells: the space
+# between copies shows what is below. Few large copies on the left, many
+# small ones on the right.
+PAGES["tiling_spaced"] = pdf_file("""
+0.9 0.95 1 rg 0 0 300 300 re f
+/Pattern cs /Few scn 10 10 130 280 re f
+/Pattern cs /Many scn 160 10 130 280 re f
+""", resources="/Pattern << /Few 10 0 R /Many 11 0 R >>",
+    objects={
+        10: ("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 40 40]"
+             " /XStep 70 /YStep 55 /Resources << >>",
+             "0.2 0.4 0.8 rg 0 0 40 40 re f 1 1 0 rg 10 10 20 20 re f"),
+        11: ("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 3 3]"
+             " /XStep 6 /YStep 5 /Resources << >>",
+             "0.8 0.1 0.1 rg 0 0 3 3 re f"),
+    })
+
 # An uncoloured tiling pattern given a colour.
 PAGES["tiling_uncoloured"] = pdf_file("""
 /PU cs 0 0.5 1 /T2 scn 10 10 280 280 re f

@@ -64,9 +64,9 @@ const Allowance kAllowances[] = {
      "the small copies repeat every 6.67 pixels: the reference moves each one to whole pixels where they are "
      "drawn at their exact place, and the JPEG's half-resolution colour spreads their saturated red a pixel "
      "sideways; the few large copies agree like the tiling page"},
-    {"tiling_uncoloured", -1, -1,
-     "the colour given with an uncoloured tiling pattern is not used on bitmaps: the cells keep the colours "
-     "their own content sets"},
+    {"tiling_uncoloured", kMaxMeanDifference, 0.002,
+     "the cells are painted in saturated blue on white; the JPEG keeps colour at half resolution, which spreads "
+     "the red channel of the triangles' edges a pixel further than in the reference"},
 };
 
 const Allowance* AllowanceOf(const std::string& page) {

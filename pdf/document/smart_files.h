@@ -27,9 +27,6 @@ inline constexpr int32_t kSmartErrUnknownHandle = 501;
 // The error code of a problem; 0 for opNone.
 int32_t OpenProblemCode(TSmartOpenProblem problem);
 
-// Text to its UTF-8 bytes; unpaired surrogates become U+FFFD.
-TBytes WideToUtf8(TWideView text);
-
 class TSmartPDFFiles {
  public:
   struct TOpened {

@@ -143,7 +143,7 @@ void TPDFField::WriteButtonState(TWideView value) {
       store.ValueAs<TPDFDictionary>(store.ValueAs<TPDFDictionary>(FSourceDict, "AP"), "N");
   const TPDFName* ownKey = FindStateKey(ownNormal, value, true);
   if (chosen == nullptr) chosen = ownKey;
-  const TBytes state = chosen != nullptr ? chosen->GetValue() : TextToUtf8(value);
+  const TBytes state = chosen != nullptr ? chosen->GetValue() : WideToUtf8(value);
 
   for (const TKidState& kid : kidStates) {
     if (SetName(kid.Dict, "AS", kid.Key != nullptr ? kid.Key->GetValue() : kOff, factory)) {

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "pdf/syntax/bytes.h"
+#include "pdf/syntax/text_string.h"  // WideToUtf8 for new names
 
 namespace quarvel::pdf {
 
 // A name's bytes as text: UTF-8 when they are valid UTF-8 (plain ASCII
 // included), else each byte through the single-byte PDF text encoding.
 TWideText NameToText(TBytesView name);
-// Text as UTF-8 bytes for a new name; unpaired surrogates become U+FFFD.
-TBytes TextToUtf8(TWideView text);
 
 // Equal when equal after simple case folding (Latin, Greek, Cyrillic).
 bool SameTextIgnoringCase(TWideView a, TWideView b);

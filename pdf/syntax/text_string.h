@@ -2,7 +2,9 @@
 // byte order mark, in both directions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "pdf/syntax/bytes.h"
 
@@ -22,5 +24,19 @@ TWideText DecodeTextString(TBytesView bytes);
 // character has a byte; otherwise, and always for options 1 and 3, FE FF and
 // UTF-16 big-endian. Unpaired surrogates and noncharacters become U+FFFD.
 TBytes EncodeTextString(TWideView text, int options);
+
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+TBytes WideToUtf8(TWideView text);
+// One code point (at most U+10FFFF) appended as UTF-8.
+void AppendUtf8(TBytes& out, char32_t cp);
+// The UTF-8 sequence at text[at]: its length in bytes with its code point
+// in cp, or 0 when the bytes there are no valid sequence (a bad lead or
+// continuation byte, a cut-off, overlong or surrogate form, or a value
+// above U+10FFFF).
+size_t DecodeUtf8At(TBytesView text, size_t at, char32_t& cp);
+// UTF-8 to UTF-16; each byte that starts no valid sequence becomes U+FFFD.
+TWideText Utf8ToWide(TBytesView text);
+// The same, but nothing when any sequence is invalid.
+std::optional<TWideText> StrictUtf8ToWide(TBytesView text);
 
 }  // namespace quarvel::pdf

@@ -77,6 +77,6 @@ class TRecordingBuilder final : public TFieldAppearanceBuilder {
   std::vector<TWideText> Kids;
 };
 
-inline std::string U8(TWideView text) { return TextToUtf8(text); }
+inline std::string U8(TWideView text) { return WideToUtf8(text); }
 
 }  // namespace quarvel::pdf

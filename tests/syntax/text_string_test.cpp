@@ -71,3 +71,35 @@ TEST(TextString, EveryEncodableCharacterRoundTrips) {
 
 }  // namespace
 }  // namespace quarvel::pdf
+
+namespace quarvel::pdf {
+namespace {
+
+TEST(Utf8, ConvertsBothWaysAndReplacesWhatIsInvalid) {
+  const TWideText text = u"a\u00e4\u20ac\U0001F600";
+  const TBytes utf8 = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(WideToUtf8(text), utf8);
+  EXPECT_EQ(Utf8ToWide(utf8), text);
+  EXPECT_EQ(StrictUtf8ToWide(utf8), text);
+  // Unpaired surrogates cannot be written.
+  EXPECT_EQ(WideToUtf8(std::u16string{u'x', char16_t(0xD800)}), "x\xEF\xBF\xBD");
+  EXPECT_EQ(WideToUtf8(std::u16string{char16_t(0xDC00), u'y'}), "\xEF\xBF\xBDy");
+
+  const struct {
+    const char* bytes;
+    const char16_t* read;
+  } invalid[] = {
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"a\xE2\x82", u"a\uFFFD\uFFFD"},          // cut off
+      {"\x80z", u"\uFFFDz"},                    // a lone continuation byte
+  };
+  for (const auto& c : invalid) {
+    EXPECT_EQ(Utf8ToWide(c.bytes), TWideText(c.read)) << c.bytes;
+    EXPECT_EQ(StrictUtf8ToWide(c.bytes), std::nullopt) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::pdf

@@ -7,7 +7,6 @@
 // resources dictionary before that line.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "pdf/document/document.h"
 #include "platform/draw/draw.h"
 #include "render/renderer.h"
+#include "tests/document/pdf_builder.h"
 
 namespace {
 
@@ -71,22 +71,9 @@ std::string File(std::string_view resources, std::string_view content) {
       Stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources " + std::string(resources),
              std::string(content.substr(0, 256))),
   };
-  std::string file = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(file.size());
-    file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const size_t xref = file.size();
-  file += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    file += line;
-  }
-  file += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
-  return file;
+  pdf::test::PdfBuilder builder("%PDF-1.7\n");
+  for (size_t i = 0; i < bodies.size(); ++i) builder.Obj(static_cast<int>(i) + 1, bodies[i]);
+  return builder.WithTable("/Root 1 0 R");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/draw/draw.h"
 #include "render/renderer.h"
 #include "render/renderer_hooks.h"
+#include "tests/document/pdf_builder.h"
 
 namespace quarvel::render {
 
@@ -44,22 +45,9 @@ class RenderFixture : public ::testing::Test {
         StreamObject("", content),
     };
     bodies.insert(bodies.end(), extra.begin(), extra.end());
-    std::string file = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      offsets.push_back(file.size());
-      file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t xref = file.size();
-    file += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-      file += line;
-    }
-    file += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
-    return file;
+    pdf::test::PdfBuilder builder;
+    for (size_t i = 0; i < bodies.size(); ++i) builder.Obj(static_cast<int>(i) + 1, bodies[i]);
+    return builder.WithTable("/Root 1 0 R");
   }
 
   // Renders the page at Dpi onto a white bitmap; Error holds the text.

@@ -2,6 +2,7 @@
 // tiling pattern's cell into a tile image.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/renderer_core.h"
 
@@ -95,16 +96,16 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   const TPDFXForm cellMatrix = MultiplyXForm(TPDFXForm{1, 0, 0, 1, -cell.X, -cell.Y},
                                              TPDFXForm{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
 
-  // The cell is drawn on white and on black: where the two differ the
-  // content left the cell (partly) uncovered, which gives its alpha.
-  const auto renderOn = [&](draw::Argb background) -> std::unique_ptr<draw::Bitmap> {
-    std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::Create(width, height);
-    if (bitmap == nullptr) return nullptr;
-    bitmap->Fill(background);
-    FUseInitialState = false;
-    ParentResources = nullptr;
-    CanvasMat = cellMatrix;
-    StartMatrix = cellMatrix;
+  // The cell is drawn on a transparent bitmap, which keeps its coverage:
+  // what the content leaves uncovered shows what lies below the pattern.
+  std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::CreateTransparent(width, height);
+  std::unique_ptr<draw::Image> tile = draw::Image::Create(width, height);
+  if (bitmap == nullptr || tile == nullptr) return std::nullopt;
+  FUseInitialState = false;
+  ParentResources = nullptr;
+  CanvasMat = cellMatrix;
+  StartMatrix = cellMatrix;
+  {
     TPDFPicasso surface(*bitmap);
     surface.SetPageHeight(h);
     if (FSettings.UseGDIPlus) {
@@ -118,23 +119,10 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
     };
     surface.ClipToRectangle(corner(0, 1), corner(2, 1), corner(2, 3), corner(0, 3));
     RenderContent(surface, TPDFRunSource{.Stream = pattern.GetStream(), .Container = pattern.GetReference()});
-    return bitmap;
-  };
-  const std::unique_ptr<draw::Bitmap> onWhite = renderOn(draw::kWhite);
-  const std::unique_ptr<draw::Bitmap> onBlack = renderOn(draw::kBlack);
-  std::unique_ptr<draw::Image> tile = draw::Image::Create(width, height);
-  if (onWhite == nullptr || onBlack == nullptr || tile == nullptr) return std::nullopt;
+  }
+  // Both hold premultiplied blue, green, red and alpha.
   for (int y = 0; y < height; ++y) {
-    const uint8_t* white = onWhite->Row(y);
-    const uint8_t* black = onBlack->Row(y);
-    uint8_t* out = tile->Row(y);
-    for (int x = 0; x < width * 4; x += 4) {
-      int alpha = 0;
-      for (int c = 0; c < 3; ++c) alpha = std::max(alpha, 255 - (white[x + c] - black[x + c]));
-      alpha = std::clamp(alpha, 0, 255);
-      for (int c = 0; c < 3; ++c) out[x + c] = static_cast<uint8_t>(std::min<int>(black[x + c], alpha));
-      out[x + 3] = static_cast<uint8_t>(alpha);
-    }
+    std::memcpy(tile->Row(y), bitmap->Row(y), size_t(width) * draw::Image::kBytesPerPixel);
   }
   return TKexTileImage{EncodeTileBmp(*tile), dpi / d};
 }

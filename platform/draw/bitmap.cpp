@@ -22,6 +22,12 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
   return std::unique_ptr<Bitmap>(new Bitmap(std::move(store)));
 }
 
+std::unique_ptr<Bitmap> Bitmap::CreateTransparent(int width, int height) {
+  auto store = internal::PixelStore::Create(CAIRO_FORMAT_ARGB32, width, height);
+  if (store == nullptr) return nullptr;
+  return std::unique_ptr<Bitmap>(new Bitmap(std::move(store)));
+}
+
 int Bitmap::width() const { return store_->width(); }
 int Bitmap::height() const { return store_->height(); }
 ptrdiff_t Bitmap::stride() const { return store_->stride(); }

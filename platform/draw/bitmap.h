@@ -24,6 +24,10 @@ class Bitmap {
   // A black bitmap, or nullptr when a side is negative or the size passes
   // the bitmap limits. Zero sides give an empty bitmap without rows.
   static std::unique_ptr<Bitmap> Create(int width, int height);
+  // A fully transparent bitmap that keeps what is drawn on it with its
+  // coverage: rows then hold premultiplied B, G, R and alpha, as an Image
+  // does. Pixel() and the 24-bit row calls ignore the alpha.
+  static std::unique_ptr<Bitmap> CreateTransparent(int width, int height);
   ~Bitmap();
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;

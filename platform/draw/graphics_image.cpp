@@ -188,7 +188,8 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
   cairo_surface_t* source_surface = source->surface();
   if (source_surface == nullptr) return Skip();
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> view(cairo_image_surface_create_for_data(
-      target_.Row(y0) + x0 * Bitmap::kBytesPerPixel, CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0,
+      target_.Row(y0) + x0 * Bitmap::kBytesPerPixel, cairo_image_surface_get_format(target_.surface()),
+      x1 - x0, y1 - y0,
       int(target_.stride())));
   std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(view.get()));
   cairo_translate(cr.get(), -x0, -y0);

@@ -138,10 +138,10 @@ TEST_F(HooksTest, TilingCellsRenderAtTheirSizeOnThePage) {
   };
   const std::string resources = "<< /Pattern << /Fine 5 0 R /Coarse 7 0 R >> >>";
   Run("/Pattern cs /Fine scn 0 0 20 20 re f", resources, extra);
-  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{40, 40}));  // drawn on white and on black
+  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{40}));  // drawn once
   // Magnified 100 times the same cell is 400 pixels on the page.
   Run("/Pattern cs /Coarse scn 0 0 20 20 re f", resources, extra);
-  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{400, 400}));
+  EXPECT_EQ(R.CanvasWidths, (std::vector<int>{400}));
 }
 
 TEST_F(HooksTest, AnnotationPassesRunEvenAfterAContentError) {

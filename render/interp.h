@@ -42,6 +42,8 @@ class TPDFContentRun {
 
   // Operand access: an empty stack gives 0 or the empty string.
   double PopNumber();
+  // Six numbers a b c d e f, popped from the end.
+  TPDFXForm PopMatrix();
   pdf::TBytesView PopString();
   void Push(pdf::TBytesView operand);
 

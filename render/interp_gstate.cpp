@@ -53,7 +53,7 @@ void TPDFContentRun::RestoreState() {
   FCore.Hooks().SelectFont(*this);
 }
 
-void TPDFContentRun::ConcatMatrix() {
+TPDFXForm TPDFContentRun::PopMatrix() {
   TPDFXForm m;
   m.eDy = PopNumber();
   m.eDx = PopNumber();
@@ -61,6 +61,11 @@ void TPDFContentRun::ConcatMatrix() {
   m.eM21 = PopNumber();
   m.eM12 = PopNumber();
   m.eM11 = PopNumber();
+  return m;
+}
+
+void TPDFContentRun::ConcatMatrix() {
+  const TPDFXForm m = PopMatrix();
   const TPDFXForm product = MultiplyXForm(m, FCore.CanvasMat);
   // A product that overflows would only poison every later coordinate.
   if (!product.IsFinite()) return;

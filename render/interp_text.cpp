@@ -44,14 +44,7 @@ void TPDFContentRun::TextOperator(TOp op) {
       break;
     }
     case opTm: {
-      TPDFXForm m;
-      m.eDy = PopNumber();
-      m.eDx = PopNumber();
-      m.eM22 = PopNumber();
-      m.eM21 = PopNumber();
-      m.eM12 = PopNumber();
-      m.eM11 = PopNumber();
-      FState.TM = FState.TLM = m;
+      FState.TM = FState.TLM = PopMatrix();
       break;
     }
     case opTStar: NextLine(); break;

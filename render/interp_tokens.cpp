@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "pdf/syntax/parser.h"
+
 namespace quarvel::render {
 
 using pdf::TBytes;
@@ -12,13 +14,6 @@ namespace {
 
 bool EndsRun(char c) {
   return TPDFContentTokenizer::IsWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -96,17 +91,7 @@ double ReadContentNumber(TBytesView token) {
 
 TBytes ContentName(TBytesView token) {
   if (token.empty() || token[0] != '/') return TBytes(token);
-  TBytes name;
-  name.reserve(token.size() - 1);
-  for (size_t i = 1; i < token.size(); ++i) {
-    if (token[i] == '#' && i + 2 < token.size() && HexValue(token[i + 1]) >= 0 && HexValue(token[i + 2]) >= 0) {
-      name += static_cast<char>(HexValue(token[i + 1]) * 16 + HexValue(token[i + 2]));
-      i += 2;
-    } else {
-      name += token[i];
-    }
-  }
-  return name;
+  return pdf::DecodeNameEscapes(token.substr(1));
 }
 
 }  // namespace quarvel::render

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/syntax/limits.h"
 #include "render/renderer_core.h"
 
 namespace quarvel::render {
@@ -52,9 +53,9 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   // The tile's resolution follows the cell's size on the page: the
   // pattern matrix's scale turns cell units into points. Cells under 10
   // pixels a side are rendered at ten times the resolution, and no side of
-  // a tile exceeds 3000 pixels. (Sizing by the cell's own units alone would
+  // a tile exceeds limits::kMaxTileSide pixels. (Sizing by the cell's own units alone would
   // render a cell drawn in tiny units, say a million of them to 8 points,
-  // at 3000 x 3000 pixels for a few pixels on the page.)
+  // at the largest size for a few pixels on the page.)
   double s = std::max(std::hypot(pattern.GetMatrix(0), pattern.GetMatrix(1)),
                       std::hypot(pattern.GetMatrix(2), pattern.GetMatrix(3)));
   if (!(s > 0) || !std::isfinite(s) || !std::isfinite(w * s) || !std::isfinite(h * s)) s = 1;
@@ -62,13 +63,14 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   const double dpi = FDPI;
   double a = dpi;
   if (pw * a / 72 < 10 && ph * a / 72 < 10) a = dpi * 10;
-  double d = pw * a / 72 <= 3000 ? a : dpi * 3000 / (pw * a / 72);
-  if (ph * a / 72 > 3000) a = dpi * 3000 / (ph * a / 72);
+  constexpr double kMaxSide = limits::kMaxTileSide;
+  double d = pw * a / 72 <= kMaxSide ? a : dpi * kMaxSide / (pw * a / 72);
+  if (ph * a / 72 > kMaxSide) a = dpi * kMaxSide / (ph * a / 72);
   d = std::min(a, d) * s;  // dots per inch of cell units
   const auto side = [&](double length) {
     double pixels = std::nearbyint(length * d / 72);
     if (pixels * 72 < length * d) pixels += 1;
-    return static_cast<int>(std::clamp(pixels, 1.0, 3001.0));
+    return static_cast<int>(std::clamp(pixels, 1.0, kMaxSide + 1));  // + 1: the round-up above
   };
   const int width = side(w), height = side(h);
 

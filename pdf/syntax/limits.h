@@ -181,4 +181,18 @@ inline constexpr size_t kMaxMarkedContentDepth = 4096;
 // evenly chosen samples beyond this count change no visible pixel.
 inline constexpr int kMaxGradientStops = 256;
 
+// Pixels on a side of a tiling pattern's tile image: a cell is rendered
+// into its own bitmap, and a huge cell must not allocate one per pattern.
+inline constexpr int kMaxTileSide = 3000;
+
+// Copies of a tile with space between them that are painted one by one;
+// more visible copies are painted from one image padded to the spacing, so
+// a tiny spacing cannot turn into millions of drawing calls.
+inline constexpr double kMaxSpacedTileCopies = 256;
+
+// Pixels on a side of that padded image: a spacing longer than this is
+// first shrunk with the tile, so spacing from a file cannot size the
+// allocation.
+inline constexpr int kMaxPaddedTileSide = 4096;
+
 }  // namespace quarvel::limits

@@ -62,6 +62,9 @@ std::optional<int64_t> ReadInt64(TBytesView s) {
   return v;
 }
 
+
+}  // namespace
+
 TBytes DecodeNameEscapes(TBytesView raw) {
   TBytes out;
   out.reserve(raw.size());
@@ -76,8 +79,6 @@ TBytes DecodeNameEscapes(TBytesView raw) {
   }
   return out;
 }
-
-}  // namespace
 
 double ParsePDFNumberToken(TBytesView token) {
   const size_t e = token.find('E');

@@ -14,6 +14,10 @@
 namespace quarvel::pdf {
 
 class TPDFArray;
+
+// A name's bytes (without the "/") with its #xx escapes decoded; a "#" not
+// followed by two hex digits stays as it is.
+TBytes DecodeNameEscapes(TBytesView raw);
 class TPDFStructure;
 
 class TPDFParser {

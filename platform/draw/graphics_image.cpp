@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/syntax/limits.h"
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/graphics.h"
 #include "platform/draw/replay.h"
@@ -24,10 +25,6 @@ constexpr double kMaxSourceCoordinate = 8192;
 // Views are at most this many pixels on a side, which keeps the device
 // positions of the image's own corners in range as well.
 constexpr int kTileSide = 2048;
-// A texture whose copies stand apart is padded to its period when it has
-// many copies; a period longer than this many pixels is shortened, which
-// only happens when copies are too small to see apart.
-constexpr int kMaxPaddedSide = 4096;
 
 // Largest |u| and |v| (image coordinates) at the corners of a view of
 // width w and height h, for the view-to-image matrix m.
@@ -256,8 +253,7 @@ void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
   // Few copies are painted one by one. Many copies are painted from the
   // image padded to one period and repeated, which scales the period to
   // whole pixels.
-  constexpr double kMaxSingleCopies = 256;
-  if ((i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxSingleCopies) {
+  if ((i1 - i0 + 1) * (j1 - j0 + 1) <= limits::kMaxSpacedTileCopies) {
     const Matrix& t = brush.transform;
     for (double j = j0; j <= j1; ++j) {
       for (double i = i0; i <= i1; ++i) {
@@ -270,7 +266,7 @@ void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
   // A period too long to pad is first shrunk with the image.
   const Image* source = &image;
   std::unique_ptr<Image> reduced;
-  const double f = std::min({1.0, kMaxPaddedSide / pw, kMaxPaddedSide / ph});
+  const double f = std::min({1.0, limits::kMaxPaddedTileSide / pw, limits::kMaxPaddedTileSide / ph});
   double ku = 1, kv = 1;  // source pixels per image pixel
   if (f < 1) {
     const int rw = std::max(1, int(w * f)), rh = std::max(1, int(h * f));
@@ -280,8 +276,8 @@ void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
     ku = rw / w;
     kv = rh / h;
   }
-  const int padded_w = std::max(source->width(), int(std::min(std::ceil(pw * ku), double(kMaxPaddedSide))));
-  const int padded_h = std::max(source->height(), int(std::min(std::ceil(ph * kv), double(kMaxPaddedSide))));
+  const int padded_w = std::max(source->width(), int(std::min(std::ceil(pw * ku), double(limits::kMaxPaddedTileSide))));
+  const int padded_h = std::max(source->height(), int(std::min(std::ceil(ph * kv), double(limits::kMaxPaddedTileSide))));
   std::unique_ptr<Image> padded = Image::Create(padded_w, padded_h);
   if (padded == nullptr) return Skip();
   for (int y = 0; y < source->height(); ++y)

@@ -191,8 +191,10 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   struct TTile {
     const void* Data = nullptr;
     std::unique_ptr<draw::Image> Image;
+    int64_t Bytes = 0;
   };
   std::map<std::pair<const TKexPattern*, TColorRef>, TTile> FTiles;
+  int64_t FTileBytes = 0;  // of all images in FTiles
 };
 
 }  // namespace quarvel::render

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pdf/syntax/limits.h"
 #include "render/pattern.h"
 #include "render/picasso.h"
 
@@ -100,7 +101,15 @@ const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef 
       }
     }
   }
+  const int64_t bytes = image != nullptr ? int64_t(image->width()) * image->height() * draw::Image::kBytesPerPixel : 0;
+  if (FTileBytes + bytes > limits::kMaxTileCacheBytes) {
+    // Only fills use tiles, each at once: no earlier tile is still in use.
+    FTiles.clear();
+    FTileBytes = 0;
+  }
   TTile& tile = FTiles[key];
+  FTileBytes += bytes - tile.Bytes;
+  tile.Bytes = bytes;
   tile.Data = data.data();
   tile.Image = std::move(image);
   return tile.Image.get();

@@ -195,4 +195,10 @@ inline constexpr double kMaxSpacedTileCopies = 256;
 // allocation.
 inline constexpr int kMaxPaddedTileSide = 4096;
 
+// Bytes of decoded tile images one page surface keeps for reuse: an
+// uncoloured pattern gets a tile per colour it is given, and a file can give
+// it a new colour for every fill. The cache starts over when a new tile
+// would pass this.
+inline constexpr int64_t kMaxTileCacheBytes = int64_t(256) << 20;
+
 }  // namespace quarvel::limits

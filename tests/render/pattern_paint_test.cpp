@@ -147,6 +147,22 @@ TEST_F(PatternPaintTest, TilesRepeatAtTheirStepAndShowWhatIsBelow) {
   EXPECT_PRED2(Near, At(1, 1), (Rgb8{0, 0, 255}));
 }
 
+// An uncoloured pattern gets a tile per colour; with tiles of the largest
+// size, ten colours pass the tile cache's budget, which then starts over
+// without disturbing the fills.
+TEST_F(PatternPaintTest, ManyColoursOfALargeUncolouredTile) {
+  const std::vector<std::string> extra = {StreamObject(
+      "/PatternType 1 /PaintType 2 /TilingType 1 /Resources << >> /BBox [0 0 4 4] /XStep 4 /YStep 4"
+      " /Matrix [1000 0 0 1000 0 0]",
+      "0 0 4 4 re f")};
+  const std::string resources = "<< /Pattern << /T 5 0 R >> /ColorSpace << /P [/Pattern /DeviceGray] >> >>";
+  std::string content = "/P cs";
+  for (int i = 0; i < 10; ++i) content += " " + std::to_string(i / 10.0) + " /T scn " + std::to_string(2 * i) + " 0 2 20 re f";
+  Render(content, resources, extra);
+  EXPECT_EQ(Error, "");
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(At(2 * i, 10).R, i * 25.5, 2) << i;
+}
+
 // The aliased model has no pattern brushes: the fill keeps its colour.
 TEST_F(PatternPaintTest, PatternsAreNotTiledInTheAliasedModel) {
   const std::vector<std::string> extra = {StreamObject(

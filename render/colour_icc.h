@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "render/colour_types.h"
 
 namespace quarvel::render {

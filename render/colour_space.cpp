@@ -1,7 +1,7 @@
 // Describing colour space objects.
 #include "render/colour_space.h"
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::render {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "pdf/document/document.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "platform/draw/bitmap.h"
 #include "render/driver_names.h"
 

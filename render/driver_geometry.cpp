@@ -6,7 +6,7 @@
 
 #include "pdf/syntax/array.h"
 #include "pdf/syntax/dictionary.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 // After the object headers: it uses their classes without including them.
 #include "pdf/document/page_walk.h"
 

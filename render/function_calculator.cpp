@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::render {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/colour_types.h"
 #include "render/function_calculator.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/colour_types.h"
 
 namespace quarvel::render {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::render {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::render {
 

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/interp.h"
 
 namespace quarvel::render {

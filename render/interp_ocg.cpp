@@ -1,6 +1,6 @@
 // TPDFContentRun: optional content in marked content (BMC, BDC, EMC) and
 // the membership test of optional content membership dictionaries.
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/interp.h"
 
 namespace quarvel::render {

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::render {
 

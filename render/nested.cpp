@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::render {
 

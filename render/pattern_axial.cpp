@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/colour_devicen.h"
 #include "render/colour_separation.h"
 #include "render/colour_space.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "platform/draw/draw.h"
 #include "render/colour_types.h"
 #include "render/pattern.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/pattern.h"
 #include "render/picasso.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/pattern.h"
 #include "render/picasso.h"
 

@@ -1,6 +1,6 @@
 // TPDFRendererCore: colour-space operands to colour-space keys, and the
 // cache of colour-space objects behind the keys.
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/colour_space.h"
 #include "render/interp_tokens.h"
 #include "render/renderer_core.h"

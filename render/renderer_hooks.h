@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 class TPDFIndRef;

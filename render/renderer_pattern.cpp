@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/renderer_core.h"
 
 namespace quarvel::render {

@@ -11,7 +11,7 @@
 #include "pdf/document/metadata_link.h"
 #include "pdf/document/object_stream.h"
 #include "pdf/syntax/crypt_primitives.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/raw_analyser.h"
 
 namespace quarvel::pdf {

@@ -1,7 +1,7 @@
 #include "pdf/document/document_crypt.h"
 
 #include "pdf/document/object_copy.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

@@ -9,7 +9,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/document_crypt.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {

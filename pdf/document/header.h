@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -1,6 +1,6 @@
 #include "pdf/document/object_copy.h"
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

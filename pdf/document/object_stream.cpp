@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/syntax/char_class.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "pdf/document/page_walk.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

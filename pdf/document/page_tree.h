@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "pdf/syntax/dictionary.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf::pagewalk {
 

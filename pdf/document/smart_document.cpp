@@ -5,7 +5,7 @@
 #include "pdf/document/object_copy.h"
 #include "pdf/document/smart_info.h"
 #include "pdf/document/smart_reader.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {

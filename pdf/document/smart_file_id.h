@@ -1,7 +1,7 @@
 // New file identifiers for the ID array of a rewritten file.
 #pragma once
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "pdf/syntax/crypt.h"
 
 namespace quarvel::pdf {

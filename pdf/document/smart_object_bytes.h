@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -5,7 +5,7 @@
 
 #include "pdf/document/header.h"
 #include "pdf/document/smart_object_bytes.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/xref_reader.h"
 
 namespace quarvel::pdf {

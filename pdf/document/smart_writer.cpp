@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "pdf/syntax/dictionary.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

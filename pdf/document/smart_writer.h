@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/document/output_sink.h"
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 

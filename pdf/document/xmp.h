@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pdf/document/xmp_schema.h"
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "platform/xml/xml.h"
 
 namespace quarvel::pdf {

@@ -1,7 +1,7 @@
 // PDF dates (D:YYYYMMDDHHmmSSOHH'mm') in the date form of XMP.
 #pragma once
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -1,7 +1,7 @@
 // Taking a packet read from a document and the values it mirrors.
 #include "pdf/document/xmp.h"
 #include "pdf/document/xmp_text.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <unordered_map>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/raw_analyser.h"
 
 namespace quarvel::pdf {

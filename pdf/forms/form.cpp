@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 

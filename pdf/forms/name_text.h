@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "pdf/syntax/text_string.h"  // WideToUtf8 for new names
 
 namespace quarvel::pdf {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pdf/syntax/filters.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::filters {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::filters {
 

@@ -1,7 +1,7 @@
 // The text of a number written into PDF.
 #pragma once
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/number_format.h"
 #include "pdf/syntax/structure.h"
 #include "pdf/syntax/text_string.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "pdf/syntax/char_class.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/string_tokens.h"
 #include "pdf/syntax/structure.h"
 

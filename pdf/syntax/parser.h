@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "pdf/syntax/dictionary.h"
 
 namespace quarvel::pdf {

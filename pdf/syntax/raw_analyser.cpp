@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "pdf/syntax/char_class.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

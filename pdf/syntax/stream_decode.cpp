@@ -6,7 +6,7 @@
 #include "pdf/syntax/array.h"
 #include "pdf/syntax/dictionary.h"
 #include "pdf/syntax/filters.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/stream.h"
 
 namespace quarvel::pdf {

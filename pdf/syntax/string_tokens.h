@@ -1,7 +1,7 @@
 // Decoding of string tokens: literal "(...)" and hexadecimal "<...>".
 #pragma once
 
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -5,11 +5,11 @@
 
 #include "pdf/syntax/array.h"
 #include "pdf/syntax/byte_source.h"
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 #include "pdf/syntax/crypt.h"
 #include "pdf/syntax/dictionary.h"
 #include "pdf/syntax/filters.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/number_format.h"
 #include "pdf/syntax/object.h"
 #include "pdf/syntax/parser.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pdf/syntax/char_class.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "pdf/syntax/byte_source.h"
-#include "pdf/syntax/bytes.h"
+#include "base/bytes.h"
 
 namespace quarvel::pdf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::draw::internal {
 

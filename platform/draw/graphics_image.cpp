@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/graphics.h"
 #include "platform/draw/replay.h"

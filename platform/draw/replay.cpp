@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "platform/draw/cairo_util.h"
 
 namespace quarvel::draw::internal {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 #include "render/nested.h"
 #include "render_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "pdf/document/xmp.h"
-#include "pdf/syntax/limits.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {

@@ -8,27 +8,10 @@ namespace {
 
 using namespace quarvel::com;
 
-class QuarvelXFactory final : public IClassFactory2 {
+class QuarvelXFactory final : public RefCounted<IClassFactory2> {
  public:
   QuarvelXFactory() { ++LiveObjects(); }
-  ~QuarvelXFactory() { --LiveObjects(); }
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory || riid == IID_IClassFactory2) {
-      *ppv = static_cast<IClassFactory2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
+  ~QuarvelXFactory() override { --LiveObjects(); }
 
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -69,7 +52,10 @@ class QuarvelXFactory final : public IClassFactory2 {
   }
 
  private:
-  std::atomic<ULONG> refs_{1};
+  void* Lookup(REFIID riid) override {
+    if (riid == IID_IClassFactory || riid == IID_IClassFactory2) return static_cast<IClassFactory2*>(this);
+    return nullptr;
+  }
 };
 
 }  // namespace

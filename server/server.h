@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/com/refcounted.h"
 #include "platform/com/typelib.h"
 #include "server/iquarvelx.h"
 #include "server/params.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/apartment.h"
+#include "platform/com/refcounted.h"
 #include "platform/com/typelib.h"
 #include "platform/com/unknown.h"
 
@@ -64,28 +65,17 @@ class DispatchCore {
 // Iface, and late-bound calls through the type library. The derived class
 // binds dispatch ids to its own members in CallMember.
 template <class Iface>
-class AutoObject : public Iface {
+class AutoObject : public RefCounted<Iface> {
  public:
   AutoObject(std::shared_ptr<const TypeLibDesc> lib, const InterfaceDesc* iface)
       : core_(std::move(lib), iface) {}
-  virtual ~AutoObject() = default;
 
+  // Only the object's own apartment may ask it for interfaces.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (HRESULT hr = core_.CheckThread(); FAILED(hr)) return hr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == core_.Interface().iid) {
-      *ppv = static_cast<Iface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
+    return RefCounted<Iface>::QueryInterface(riid, ppv);
   }
   HRESULT GetTypeInfoCount(UINT* n) override { return core_.GetTypeInfoCount(n); }
   HRESULT GetTypeInfo(UINT i, LCID, ITypeInfo** pp) override { return core_.GetTypeInfo(i, pp); }
@@ -108,7 +98,10 @@ class AutoObject : public Iface {
   static HRESULT Trampoline(void* self, const MemberDesc& m, VARIANT* args, VARIANT* retval) {
     return static_cast<AutoObject*>(self)->CallMember(m, args, retval);
   }
-  std::atomic<ULONG> refs_{1};
+  void* Lookup(REFIID riid) override {
+    if (riid == IID_IDispatch || riid == core_.Interface().iid) return static_cast<Iface*>(this);
+    return nullptr;
+  }
   DispatchCore core_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 #include "platform/com/loader.h"
+#include "platform/com/refcounted.h"
 #include "platform/com/registry.h"
 #include "platform/com/typelib.h"
 #include "platform/com/unknown.h"

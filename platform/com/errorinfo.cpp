@@ -1,32 +1,14 @@
 // Error-information objects and the per-thread current error information.
 #include <atomic>
 
+#include "platform/com/refcounted.h"
 #include "platform/com/unknown.h"
 
 namespace quarvel::com {
 namespace {
 
-class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorInfo final : public RefCounted<IErrorInfo, ICreateErrorInfo> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-      *ppv = static_cast<IErrorInfo*>(this);
-    } else if (riid == IID_ICreateErrorInfo) {
-      *ppv = static_cast<ICreateErrorInfo*>(this);
-    } else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
 
   HRESULT GetGUID(GUID* g) override {
     if (!g) return E_POINTER;
@@ -55,6 +37,11 @@ class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
   }
 
  private:
+  void* Lookup(REFIID riid) override {
+    if (riid == IID_IErrorInfo) return static_cast<IErrorInfo*>(this);
+    if (riid == IID_ICreateErrorInfo) return static_cast<ICreateErrorInfo*>(this);
+    return nullptr;
+  }
   static HRESULT Out(const std::u16string& v, BSTR* b) {
     if (!b) return E_POINTER;
     *b = SysAllocStringLen(v.data(), static_cast<uint32_t>(v.size()));
@@ -65,7 +52,6 @@ class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   GUID guid_{};
   std::u16string source_, description_, helpFile_;
   DWORD helpContext_ = 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/com/refcounted.h"
+
 namespace quarvel::com {
 
 int MemberDesc::InCount() const {
@@ -213,27 +215,11 @@ std::optional<TypeLibDesc> ParseTypeLib(std::string_view text, std::string* erro
 
 namespace {
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public RefCounted<ITypeInfo> {
  public:
   TypeInfo(std::shared_ptr<const TypeLibDesc> lib, const InterfaceDesc* iface)
       : lib_(std::move(lib)), iface_(iface) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-      *ppv = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (!r) delete this;
-    return r;
-  }
   HRESULT GetGuid(GUID* g) override {
     if (!g) return E_POINTER;
     *g = iface_->iid;
@@ -280,7 +266,7 @@ class TypeInfo final : public ITypeInfo {
   }
 
  private:
-  std::atomic<ULONG> refs_{1};
+  void* Lookup(REFIID riid) override { return riid == IID_ITypeInfo ? static_cast<ITypeInfo*>(this) : nullptr; }
   std::shared_ptr<const TypeLibDesc> lib_;
   const InterfaceDesc* iface_;
 };

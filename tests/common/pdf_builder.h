@@ -1,15 +1,17 @@
-// Readable test PDFs built in the test: objects are written one after the
-// other, their offsets recorded, and a cross-reference table (or stream)
-// computed from them.
+// The one builder of test PDFs. A test PDF is readable text built in the
+// test: objects are written one after the other, their offsets recorded, and
+// a cross-reference table (or stream) computed from them, so a test can name
+// the offsets it damages. Only text: it depends on no layer of the engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "pdf/document/document.h"
 
 namespace quarvel::pdf::test {
 
@@ -35,6 +37,23 @@ class PdfBuilder {
     FText += text;
     return *this;
   }
+  // A free entry of the table with its generation (numbers neither written
+  // nor freed are free with generation 0).
+  PdfBuilder& Free(int num, int gen) {
+    FFree[num] = gen;
+    return *this;
+  }
+  // "startxref" with the given offset and the end-of-file marker.
+  PdfBuilder& End(int64_t startxref) {
+    FText += "startxref\n" + std::to_string(startxref) + "\n%%EOF\n";
+    return *this;
+  }
+  // One table line: "oooooooooo ggggg t" and its line end.
+  static std::string Entry(int64_t offset, int gen, char type, const std::string& eol = " \n") {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%010lld %05d %c", static_cast<long long>(offset), gen, type);
+    return buf + eol;
+  }
 
   int64_t Offset(int num) const { return FOffsets.at(num).first; }
   int64_t Size() const { return static_cast<int64_t>(FText.size()); }
@@ -56,14 +75,12 @@ class PdfBuilder {
     std::string out = "xref\n0 " + std::to_string(MaxNum() + 1) + "\n0000000000 65535 f \n";
     for (int n = 1; n <= MaxNum(); ++n) {
       const auto it = FOffsets.find(n);
-      char line[32];
       if (it == FOffsets.end()) {
-        std::snprintf(line, sizeof line, "%010d %05d f \n", 0, 0);
+        const auto freed = FFree.find(n);
+        out += Entry(0, freed == FFree.end() ? 0 : freed->second, 'f');
       } else {
-        const int64_t offset = fix ? fix(n, it->second.first) : it->second.first;
-        std::snprintf(line, sizeof line, "%010lld %05d n \n", static_cast<long long>(offset), it->second.second);
+        out += Entry(fix ? fix(n, it->second.first) : it->second.first, it->second.second, 'n');
       }
-      out += line;
     }
     return out;
   }
@@ -101,11 +118,15 @@ class PdfBuilder {
     return out;
   }
 
-  int MaxNum() const { return FOffsets.empty() ? 0 : FOffsets.rbegin()->first; }
+  int MaxNum() const {
+    const int written = FOffsets.empty() ? 0 : FOffsets.rbegin()->first;
+    return std::max(written, FFree.empty() ? 0 : FFree.rbegin()->first);
+  }
 
  private:
   std::string FText;
   std::map<int, std::pair<int64_t, int>> FOffsets;
+  std::map<int, int> FFree;
 };
 
 // The body of an object stream holding the given (number, text) members.
@@ -135,9 +156,63 @@ inline PdfBuilder FlatDocument(int pages, const std::string& header = "%PDF-1.4\
 
 inline std::string FlatTrailer(int pages) { return "/Root 1 0 R /Info " + std::to_string(pages + 3) + " 0 R"; }
 
-inline std::string SavedText(TPDFDocument& doc) {
-  TPDFStringSink sink;
-  return doc.SaveToSink(sink) ? sink.Take() : std::string();
+// An object stream holding the given members, numbered from first, as the
+// whole text between "obj" and "endobj".
+inline std::string ObjectStream(int first, const std::vector<std::string>& members) {
+  std::vector<std::pair<int, std::string>> numbered;
+  for (size_t i = 0; i < members.size(); ++i) numbered.emplace_back(first + static_cast<int>(i), members[i]);
+  std::string dictEntries;
+  const std::string body = ObjStmBody(numbered, dictEntries);
+  return "<< " + dictEntries + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
+}
+
+// A file described by its parts, for tests that change a part before
+// building: objects by number, free entries, trailer entries, bytes before
+// the header and table subsections after the first.
+struct TTestPdf {
+  std::string Prefix;                   // bytes before the header
+  std::string Version = "1.4";
+  std::map<int, std::string> Objects;  // number -> text between "obj" and "endobj"
+  std::map<int, int> Free;             // number -> generation of its free entry
+  std::string Trailer = "/Root 1 0 R";  // trailer entries besides Size
+  std::string ExtraXref;               // more subsections, after the first
+
+  std::string Build() const {
+    PdfBuilder b(Prefix + "%PDF-" + Version + "\n%\xE2\xE3\xCF\xD3\n");
+    for (const auto& [num, body] : Objects) b.Obj(num, body);
+    const int highest = std::max(Objects.empty() ? 0 : Objects.rbegin()->first,
+                                 Free.empty() ? 0 : Free.rbegin()->first);
+    for (int n = 1; n <= highest; ++n)
+      if (!Objects.contains(n)) b.Free(n, Free.contains(n) ? Free.at(n) : 1);
+    const int64_t start = b.Size();
+    b.Raw(b.Table() + ExtraXref + "trailer\n<< /Size " + std::to_string(b.MaxNum() + 1) + " " + Trailer + " >>\n");
+    b.End(start);
+    return b.Text();
+  }
+};
+
+// A catalog, a page tree whose /Count is the given text, and an information
+// dictionary: objects 1 to 3.
+inline TTestPdf SimplePdf(const std::string& count = "1") {
+  TTestPdf pdf;
+  pdf.Objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+  pdf.Objects[2] = "<< /Type /Pages /Kids [] /Count " + count + " >>";
+  pdf.Objects[3] = "<< /Title (Old Title) /Author (Someone) >>";
+  pdf.Trailer = "/Root 1 0 R /Info 3 0 R";
+  return pdf;
+}
+
+// A file whose objects are listed by a cross-reference stream numbered one
+// above the highest object; compressed gives number -> (object stream,
+// index).
+inline std::string BuildWithXRefStream(const std::map<int, std::string>& objects,
+                                       const std::map<int, std::pair<int, int>>& compressed,
+                                       const std::string& dictExtra) {
+  PdfBuilder b("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+  for (const auto& [num, body] : objects) b.Obj(num, body);
+  const int highest = std::max(objects.empty() ? 0 : objects.rbegin()->first,
+                               compressed.empty() ? 0 : compressed.rbegin()->first);
+  return b.WithXRefStream(highest + 1, dictExtra, compressed);
 }
 
 }  // namespace quarvel::pdf::test

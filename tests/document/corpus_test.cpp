@@ -9,7 +9,7 @@
 #include <iostream>
 #include <memory>
 
-#include "tests/document/pdf_builder.h"
+#include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
 namespace {

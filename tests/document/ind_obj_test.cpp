@@ -2,7 +2,7 @@
 // off, members of object streams, and objects that need themselves.
 #include <gtest/gtest.h>
 
-#include "tests/document/pdf_builder.h"
+#include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
 namespace {

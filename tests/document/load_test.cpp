@@ -2,7 +2,7 @@
 // newest entries winning, linearization.
 #include <gtest/gtest.h>
 
-#include "tests/document/pdf_builder.h"
+#include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tests/document/pdf_builder.h"
+#include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
 namespace {

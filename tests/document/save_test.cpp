@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "pdf/syntax/filters.h"
-#include "tests/document/pdf_builder.h"
+#include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
 namespace {

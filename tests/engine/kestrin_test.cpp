@@ -8,6 +8,7 @@
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
+#include "tests/common/pdf_builder.h"
 
 namespace fs = std::filesystem;
 using quarvel::engine::TKestrin;
@@ -16,27 +17,13 @@ namespace {
 
 // A PDF with `pages` empty pages, offsets computed.
 std::string MakePdf(int pages) {
-  std::string out = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  auto add = [&](const std::string& body) {
-    offsets.push_back(out.size());
-    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  add("<< /Type /Catalog /Pages 2 0 R >>");
+  quarvel::pdf::test::PdfBuilder b;
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>");
-  for (int i = 0; i < pages; ++i) add("<< /Type /Page /Parent 2 0 R >>");
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>");
+  for (int i = 0; i < pages; ++i) b.Obj(3 + i, "<< /Type /Page /Parent 2 0 R >>");
+  return b.WithTable("/Root 1 0 R");
 }
 
 class EngineTest : public ::testing::Test {

@@ -15,7 +15,7 @@
 #include "pdf/document/document.h"
 #include "platform/draw/draw.h"
 #include "render/renderer.h"
-#include "tests/document/pdf_builder.h"
+#include "tests/common/pdf_builder.h"
 
 namespace {
 

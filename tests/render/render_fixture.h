@@ -12,7 +12,7 @@
 #include "platform/draw/draw.h"
 #include "render/renderer.h"
 #include "render/renderer_hooks.h"
-#include "tests/document/pdf_builder.h"
+#include "tests/common/pdf_builder.h"
 
 namespace quarvel::render {
 

@@ -19,7 +19,7 @@
 #include <jpeglib.h>
 
 #include "pdf/document/document.h"
-#include "tests/document/pdf_builder.h"
+#include "tests/common/pdf_builder.h"
 
 namespace quarvel::render::test {
 

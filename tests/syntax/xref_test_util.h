@@ -1,5 +1,5 @@
-// Builds small PDF files as text, with the offsets a test needs, and records
-// what a cross-reference reader reports.
+// Records what a cross-reference reader reports (test PDFs come from the
+// shared builder).
 #pragma once
 
 #include <cstdio>
@@ -9,28 +9,9 @@
 #include <vector>
 
 #include "pdf/syntax/xref_reader.h"
+#include "tests/common/pdf_builder.h"
 
 namespace quarvel::pdf::xreftest {
-
-class TestPdf {
- public:
-  std::string text = "%PDF-1.7\n";
-  std::map<int, int64_t> at;  // object number -> offset of its header
-
-  void Object(int num, const std::string& body) {
-    at[num] = static_cast<int64_t>(text.size());
-    text += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-  }
-  int64_t Here() const { return static_cast<int64_t>(text.size()); }
-  void End(int64_t startxref) { text += "startxref\n" + std::to_string(startxref) + "\n%%EOF\n"; }
-
-  // One table line: "oooooooooo ggggg t" and its line end.
-  static std::string Entry(int64_t offset, int gen, char type, const std::string& eol = "\r\n") {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%010lld %05d %c", static_cast<long long>(offset), gen, type);
-    return buf + eol;
-  }
-};
 
 // Every report as one line of text, in order.
 struct Reports {

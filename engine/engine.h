@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/picasso_settings.h"
+#include "render/surface_settings.h"
 
 namespace quarvel::pdf {
 class TSmartPDFFiles;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_manager.h"
 #include "render/colour_space.h"
 

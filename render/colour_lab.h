@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_manager.h"
 
 namespace quarvel::render {

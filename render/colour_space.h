@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_manager.h"
 
 namespace quarvel::render {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_lab.h"
 #include "render/colour_manager.h"
 #include "render/function.h"

@@ -16,7 +16,7 @@
 
 #include "render/driver_geometry.h"
 #include "render/driver_output.h"
-#include "render/picasso_settings.h"
+#include "render/surface_settings.h"
 #include "render/renderer.h"
 
 namespace quarvel::pdf {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_access.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/colour_types.h"
-#include "render/picasso_settings.h"
+#include "render/surface_settings.h"
 #include "render/renderer_xform.h"
 
 namespace quarvel::render {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_manager.h"
 
 namespace quarvel::render {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/draw/bitmap.h"
-#include "render/picasso_settings.h"
+#include "render/surface_settings.h"
 #include "render/renderer_xform.h"
 
 namespace quarvel::pdf {

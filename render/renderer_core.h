@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/colour_devicen.h"
 #include "render/colour_indexed.h"
 #include "render/colour_lab.h"
 #include "render/colour_manager.h"
 #include "render/colour_separation.h"
 #include "render/interp_state.h"
-#include "render/nested.h"
+#include "render/nested_guard.h"
 #include "render/pattern.h"
-#include "render/picasso.h"
+#include "render/surface.h"
 #include "render/renderer.h"
 #include "render/renderer_hooks.h"
 

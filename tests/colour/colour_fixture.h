@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_access.h"
+#include "render/object_access.h"
 #include "render/function.h"
 
 namespace quarvel::render {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "base/limits.h"
-#include "render/nested.h"
+#include "render/nested_guard.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {

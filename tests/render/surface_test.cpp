@@ -2,7 +2,7 @@
 // tile images, recorded shapes and the clip handles.
 #include <gtest/gtest.h>
 
-#include "render/picasso.h"
+#include "render/surface.h"
 
 namespace quarvel::render {
 namespace {

@@ -1,5 +1,5 @@
-// Reference resolution, stream reading and value readers for colour objects.
-#include "render/colour_access.h"
+// Reference resolution, stream reading and value readers of the renderer.
+#include "render/object_access.h"
 
 #include <cmath>
 #include <cstdint>

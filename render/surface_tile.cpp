@@ -7,7 +7,7 @@
 
 #include "base/limits.h"
 #include "render/pattern.h"
-#include "render/picasso.h"
+#include "render/surface.h"
 
 namespace quarvel::render {
 

@@ -1,5 +1,5 @@
 // Recording and replaying shapes.
-#include "render/picasso_canvas.h"
+#include "render/surface_canvas.h"
 
 namespace quarvel::render {
 

@@ -1,5 +1,5 @@
 // TPDFPicasso: choosing the model, building paths, images and bounds.
-#include "render/picasso.h"
+#include "render/surface.h"
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
-// How colour spaces, functions and patterns reach the document: references
-// are resolved through the renderer's lookup, and stream data is read
-// between the renderer's decrypt and encrypt callbacks. Also the small
-// readers of numbers and names that every colour object shares.
+// How the renderer reaches the document's objects (the interpreter, colour
+// spaces, functions and patterns alike): references are resolved through
+// the renderer's lookup, and stream data is read between the renderer's
+// decrypt and encrypt callbacks. Also the small readers of numbers and
+// names that they all share.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The quality-mode tables and the choice of the drawing model.
-#include "render/picasso_settings.h"
+#include "render/surface_settings.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // The guard of nested content runs.
-#include "render/nested.h"
+#include "render/nested_guard.h"
 
 #include <algorithm>
 

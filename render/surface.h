@@ -21,8 +21,8 @@
 #include "platform/draw/draw.h"
 #include "render/colour_types.h"
 #include "render/pattern.h"
-#include "render/picasso_canvas.h"
-#include "render/picasso_settings.h"
+#include "render/surface_canvas.h"
+#include "render/surface_settings.h"
 
 namespace quarvel::render {
 

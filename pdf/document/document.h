@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf/document/ind_obj.h"
@@ -55,6 +56,9 @@ class TPDFDocument {
   // complete; on failure fileName is untouched. The target may be the file
   // the document was loaded from.
   bool SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault = {});
+  // Why the last save failed ("out of memory", "write failed", ...); empty
+  // after a save that succeeded.
+  const std::string& LastSaveError() const { return FSaveError; }
 
   TPDFStructure& Structure() { return FStructure; }
   TPDFDictionary* GetTrailer() const { return FTrailer; }
@@ -152,6 +156,7 @@ class TPDFDocument {
   TBytes FSource;
   int64_t FSourceFileSize = 0;
   TBytes FVersion;
+  std::string FSaveError;
   TPDFDictionary* FTrailer = nullptr;
   std::vector<std::unique_ptr<TPDFIndObj>> FIndObjList;
   // Object numbers ascending, each with its holder (one holder a number).

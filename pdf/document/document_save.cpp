@@ -101,7 +101,7 @@ void TPDFDocument::WriteDocument(TPDFOutputSink& sink) {
     if (objectStreams.count(holder.ObjNum()) != 0) continue;  // its members are written instead
     TPDFObject* obj = holder.GetObj();
     if (IsXRefStream(obj)) continue;  // the new table replaces it
-    const int32_t gen = std::clamp(holder.GenNum(), 0, limits::kMaxGeneration);
+    const int32_t gen = std::clamp<int32_t>(holder.GenNum(), 0, limits::kMaxGeneration);
     written.push_back({holder.ObjNum(), gen, sink.Position()});
     if (security != nullptr) {
       sink.Write(TPDFIndObj::Frame(holder.ObjNum(), gen, EncryptedCopy(*security, holder.ObjNum(), gen, obj, scratch)));

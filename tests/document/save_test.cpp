@@ -190,7 +190,7 @@ TEST_F(SaveFile, AnEntryThatCannotBeWrittenFailsTheSave) {
   d.GetCatalog()->Add("Bulky", bulky);
 
   {
-    test::AllocFault fault(kBig);
+    quarvel::test::AllocFault fault(kBig);
     EXPECT_FALSE(d.SaveToFile(target));
     EXPECT_TRUE(fault.Tripped());
   }
@@ -198,7 +198,7 @@ TEST_F(SaveFile, AnEntryThatCannotBeWrittenFailsTheSave) {
   EXPECT_EQ(ReadFile(target), original);
   EXPECT_EQ(FileCount(), 1u);
   {
-    test::AllocFault fault(kBig);
+    quarvel::test::AllocFault fault(kBig);
     TPDFStringSink sink;
     EXPECT_FALSE(d.SaveToSink(sink));
     EXPECT_TRUE(fault.Tripped());

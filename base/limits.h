@@ -2,6 +2,9 @@
 // named constant with the reason it exists; hitting one gives the same
 // recovery result as damaged data (null, a partial container, the data
 // decoded so far), never a crash, a hang or an allocation beyond it.
+//
+// Limits that input trips while a document is read carry a name: the
+// document's warnings report the trip under it (base/diagnostics.h).
 #pragma once
 
 #include <cstddef>
@@ -9,25 +12,34 @@
 
 namespace quarvel::limits {
 
+// A limit with the name its trips are reported under. It converts to its
+// value, so comparisons and arithmetic read as with a plain constant.
+template <class T>
+struct Limit {
+  const char* Name;
+  T Value;
+  constexpr operator T() const { return Value; }
+};
+
 // Arrays and dictionaries nested deeper than this are cut off: real files
 // nest a handful of levels, and parsing, serialising and walking all keep a
 // depth counter against this value instead of using unbounded recursion.
-inline constexpr int kMaxNestingDepth = 256;
+inline constexpr Limit<int> kMaxNestingDepth{"MaxNestingDepth", 256};
 
 // PDF's own architectural limit on object numbers; a larger number in a
 // file is damage, and bounding it bounds every table indexed by it.
-inline constexpr int64_t kMaxObjectNumber = 8388607;
+inline constexpr Limit<int64_t> kMaxObjectNumber{"MaxObjectNumber", 8388607};
 
 // Generations fit five digits so cross-reference lines stay 20 bytes.
-inline constexpr int kMaxGeneration = 65535;
+inline constexpr Limit<int> kMaxGeneration{"MaxGeneration", 65535};
 
 // Decoded stream data stops growing here; a compression bomb returns what
 // it decoded up to this size.
-inline constexpr size_t kMaxDecodedStreamSize = size_t(256) << 20;
+inline constexpr Limit<size_t> kMaxDecodedStreamSize{"MaxDecodedStreamSize", size_t(256) << 20};
 
 // Cross-reference sections followed through Prev chains; a longer chain is
 // damage (or a loop that the visited set did not catch).
-inline constexpr int kMaxXrefSections = 10000;
+inline constexpr Limit<int> kMaxXrefSections{"MaxXrefSections", 10000};
 
 // Predictor rows: Colors * BitsPerComponent * Columns above this many bytes
 // per row make the predictor be skipped rather than allocate a huge row.
@@ -37,7 +49,7 @@ inline constexpr size_t kMaxPredictorRowBytes = size_t(1) << 24;
 // Filters applied to one stream: real files chain two or three, and each
 // step may expand its input up to kMaxDecodedStreamSize, so an endless
 // Filter array must not turn into endless work.
-inline constexpr size_t kMaxFilterChainLength = 16;
+inline constexpr Limit<size_t> kMaxFilterChainLength{"MaxFilterChainLength", 16};
 
 // Bytes scanned ahead of an array of references to size its storage at
 // once; past this the array simply grows as elements arrive, so an
@@ -47,7 +59,7 @@ inline constexpr size_t kMaxArrayHintScan = size_t(64) << 10;
 // A trailer or cross-reference stream dictionary is parsed from at most
 // this many bytes: real ones take a few hundred, and a damaged one must not
 // turn the rest of the file into objects.
-inline constexpr int64_t kMaxTrailerBytes = int64_t(1) << 20;
+inline constexpr Limit<int64_t> kMaxTrailerBytes{"MaxTrailerBytes", int64_t(1) << 20};
 
 
 // Width and height of a bitmap in pixels: the drawing back end cannot
@@ -70,7 +82,14 @@ inline constexpr double kMaxDeviceCoordinate = 4194304.0;
 // Levels of a page tree walked down through Kids or up through Parent:
 // real trees are a handful of levels deep, and a walk that goes further is
 // following damage (the visited sets end cycles, this ends long chains).
-inline constexpr int kMaxPageTreeDepth = 256;
+inline constexpr Limit<int> kMaxPageTreeDepth{"MaxPageTreeDepth", 256};
+
+
+// Distinct warnings one document keeps (base/diagnostics.h): a repeat of
+// the same kind, object and limit only counts up, but a file of a million
+// broken objects must not turn into a million entries. Past this the
+// further warnings are only counted, on one last entry under this name.
+inline constexpr Limit<size_t> kMaxDiagnostics{"MaxDiagnostics", 1000};
 
 
 // XMP packets read from a Metadata stream: real packets, thumbnails

@@ -17,14 +17,14 @@ int32_t OpenWith(pdf::TSmartPDFFiles& files, const std::u16string& name,
 }  // namespace
 
 int32_t TKestrin::DAOpenFile(const std::u16string& InputFileName, const std::u16string& Password) {
-  FLastErrorCode = 0;
+  ClearError();
   void* link = nullptr;
   if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) return 0;
   return RegisterHandle(link);
 }
 
 int32_t TKestrin::DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password) {
-  FLastErrorCode = 0;
+  ClearError();
   void* link = nullptr;
   if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) return 0;
   return RegisterHandle(link);
@@ -39,7 +39,7 @@ int32_t TKestrin::DASetInformation(int32_t FileHandle, const std::u16string& Key
 }
 
 int32_t TKestrin::DASaveAsFile(int32_t FileHandle, const std::u16string& OutputFileName) {
-  FLastErrorCode = 0;
+  ClearError();
   pdf::TSmartSaveOptions options;
   options.ModDate = PdfDateNow();
   pdf::TSmartPDFFiles::TResult r = FOpenFiles->SaveAsFile(ResolveHandle(FileHandle), OutputFileName, options);

@@ -31,7 +31,12 @@ inline constexpr int32_t kErrNotFound = 411;        // file not found
 inline constexpr int32_t kErrUnknownHandle = 501;   // unknown handle
 inline constexpr int32_t kErrUnavailable = 599;     // the operation is not built into this engine
 
+// The text of a failure that is an allocation failing, not damage.
+inline constexpr const char* kOutOfMemoryText = "out of memory";
+
 // A short English meaning of an error code ("not found or not a readable PDF").
+// Failures that have no code of their own (running out of memory) keep the
+// member's code and say what they are in the engine's LastErrorText.
 const char* ErrorCodeMeaning(int32_t code);
 
 // Raised by operations this build of the engine does not have.
@@ -57,6 +62,11 @@ class TKestrin {
   virtual int32_t PageCount();
   virtual int32_t SaveToFile(const std::u16string& FileName);
   virtual int32_t LastErrorCode();
+  // What the last failure was beyond its code: "out of memory" when an
+  // allocation failed (which keeps the member's code), the writer's reason
+  // when a save failed; "" when the member gave no reason. Reading the code
+  // leaves it.
+  const std::string& LastErrorText() const { return FLastErrorText; }
   int32_t SelectDocument(int32_t DocumentID);
   int32_t SelectedDocument();
   int32_t DocumentCount() const;
@@ -105,7 +115,12 @@ class TKestrin {
   std::unique_ptr<TEngineDocument> MakeBlankDocument();
   void AppendAndSelect(std::unique_ptr<TEngineDocument> doc);
 
+  // Sets the code and the text of a failure; ClearError at a member's start.
+  void SetError(int32_t code, std::string text = {});
+  void ClearError();
+
   int32_t FLastErrorCode = 0;
+  std::string FLastErrorText;
   uint32_t FJPEGQuality = 75;
   // Rendering: the drawing-surface settings, a factor on the callers'
   // resolution, the page box of a single-page render (1 MediaBox, 2

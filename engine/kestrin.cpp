@@ -1,6 +1,7 @@
 // The engine object: its documents, handles, selection and error codes.
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
@@ -91,47 +92,61 @@ int32_t TKestrin::SetJPEGQuality(int32_t Quality) {
   return 1;
 }
 
+void TKestrin::SetError(int32_t code, std::string text) {
+  FLastErrorCode = code;
+  FLastErrorText = std::move(text);
+}
+
+void TKestrin::ClearError() { SetError(0); }
+
 int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16string& Password) {
-  FLastErrorCode = 0;
+  ClearError();
   std::error_code ec;
   const std::filesystem::path path = PathOf(FileName);
   if (FileName.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    FLastErrorCode = kErrCannotOpen;
+    SetError(kErrCannotOpen);
     return 0;
   }
   int32_t result = 0;
   try {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      FLastErrorCode = kErrCannotOpen;
+      SetError(kErrCannotOpen);
       return 0;
     }
     result = LoadFromStream(in, Password);
+  } catch (const std::bad_alloc&) {
+    result = 0;
+    SetError(kErrCannotOpen, kOutOfMemoryText);
   } catch (...) {
     result = 0;
-    FLastErrorCode = kErrCannotOpen;
+    SetError(kErrCannotOpen);
   }
-  if (result != 1 && FLastErrorCode == 0) FLastErrorCode = kErrCannotOpen;
+  if (result != 1 && FLastErrorCode == 0) SetError(kErrCannotOpen);
   return result;
 }
 
 int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Password) {
-  FLastErrorCode = 0;
+  ClearError();
   try {
     auto doc = std::make_unique<pdf::TPDFDocument>();
     const int loaded = doc->LoadFromStream(Stream, Password);
     if (loaded == pdf::kLoadBadPassword) {
-      FLastErrorCode = kErrPassword;
+      SetError(kErrPassword);
       return 0;
     }
     if (loaded != pdf::kLoadOK) {
-      FLastErrorCode = kErrCannotOpen;
+      SetError(kErrCannotOpen);
       return 0;
     }
     AppendAndSelect(std::make_unique<TEngineDocument>(std::move(doc)));
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Not a verdict on the file: the code stays, the text says what it was.
+    SetError(kErrCannotOpen, kOutOfMemoryText);
+    return 0;
   } catch (...) {
-    FLastErrorCode = kErrCannotOpen;
+    SetError(kErrCannotOpen);
     return 0;
   }
 }
@@ -139,11 +154,17 @@ int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Pas
 int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
 
 int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
-  FLastErrorCode = 0;
+  ClearError();
   try {
     if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", com::Utf8ToUtf16(PdfDateNow()));
     if (FileName.empty()) return 0;
-    return FSelDoc->Doc->SaveToFile(PathOf(FileName)) ? 1 : 0;
+    if (FSelDoc->Doc->SaveToFile(PathOf(FileName))) return 1;
+    // Saving records no code, only its reason.
+    FLastErrorText = FSelDoc->Doc->LastSaveError();
+    return 0;
+  } catch (const std::bad_alloc&) {
+    FLastErrorText = kOutOfMemoryText;
+    return 0;
   } catch (...) {
     return 0;
   }
@@ -169,6 +190,9 @@ int32_t TKestrin::NewDocument() {
   try {
     AppendAndSelect(MakeBlankDocument());
     return SelectedDocument();
+  } catch (const std::bad_alloc&) {
+    FLastErrorText = kOutOfMemoryText;
+    return 0;
   } catch (...) {
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "server/quarvel_x.h"
 
 #include <chrono>
+#include <new>
 #include <mutex>
 #include <thread>
 
@@ -62,6 +63,8 @@ HRESULT TQuarvelX::Run(Body&& body, bool keepMessage) {
     std::string message;
     try {
       throw;
+    } catch (const std::bad_alloc&) {
+      message = engine::kOutOfMemoryText;
     } catch (const std::exception& e) {
       message = e.what();
     } catch (...) {
@@ -73,9 +76,16 @@ HRESULT TQuarvelX::Run(Body&& body, bool keepMessage) {
 }
 
 void TQuarvelX::Fail(const std::string& operation, const std::u16string& file, const std::string& what,
-                     int32_t code) {
+                     int32_t code, const std::string& detail) {
   std::string m = operation + ": " + what + " \"" + com::Utf16ToUtf8(file) + "\"";
-  if (code != 0) m += " (" + std::to_string(code) + ": " + engine::ErrorCodeMeaning(code) + ")";
+  // The engine's own text (out of memory, the writer's reason) is more
+  // precise than the code's meaning.
+  const std::string meaning = detail.empty() ? std::string(engine::ErrorCodeMeaning(code)) : detail;
+  if (code != 0) {
+    m += " (" + std::to_string(code) + ": " + meaning + ")";
+  } else if (!detail.empty()) {
+    m += ": " + detail;
+  }
   FErrorMessage = m;
 }
 
@@ -88,7 +98,7 @@ HRESULT TQuarvelX::Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) {
     // A source that cannot be loaded is reported, and nothing is rendered:
     // rendering the engine's blank page in its place would look like success.
     if (temp->LoadFromFile(source, u"") != 1) {
-      Fail("Convert", source, "cannot open", temp->LastErrorCode());
+      Fail("Convert", source, "cannot open", temp->LastErrorCode(), temp->LastErrorText());
       return;
     }
     const int32_t count = temp->PageCount();
@@ -101,7 +111,7 @@ HRESULT TQuarvelX::Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) {
     }
     std::u16string pageErrors = temp->RenderErrorText();
     if (rendered != 1) {
-      Fail("Convert", dest, "cannot render to", temp->LastErrorCode());
+      Fail("Convert", dest, "cannot render to", temp->LastErrorCode(), temp->LastErrorText());
       if (!pageErrors.empty()) FErrorMessage += ": " + com::Utf16ToUtf8(pageErrors);
     } else if (!pageErrors.empty()) {
       FErrorMessage = "Convert: \"" + com::Utf16ToUtf8(source) + "\" rendered with errors: " +
@@ -146,7 +156,7 @@ HRESULT TQuarvelX::PageCount(BSTR FileName, int32_t* Result) {
     try {
       handle = temp->DAOpenFile(file, u"");
       count = temp->DAGetPageCount(handle);
-      if (handle <= 0) Fail("PageCount", file, "cannot open", temp->LastErrorCode());
+      if (handle <= 0) Fail("PageCount", file, "cannot open", temp->LastErrorCode(), temp->LastErrorText());
     } catch (const std::exception& e) {
       count = 0;
       FErrorMessage = "PageCount: \"" + com::Utf16ToUtf8(file) + "\": " + e.what();
@@ -159,7 +169,9 @@ HRESULT TQuarvelX::PageCount(BSTR FileName, int32_t* Result) {
 HRESULT TQuarvelX::LoadFromFile(BSTR FileName) {
   return Run([&] {
     const std::u16string file = Text(FileName);
-    if (pdf->LoadFromFile(file, u"") != 1) Fail("LoadFromFile", file, "cannot open", pdf->LastErrorCode());
+    if (pdf->LoadFromFile(file, u"") != 1) {
+      Fail("LoadFromFile", file, "cannot open", pdf->LastErrorCode(), pdf->LastErrorText());
+    }
   });
 }
 
@@ -182,13 +194,15 @@ HRESULT TQuarvelX::SaveToFile(BSTR FileName) {
   return Run([&] {
     const std::u16string file = Text(FileName);
     if (pdf->SaveToFile(file) != 1) {
-      Fail("SaveToFile", file, "cannot write", pdf->LastErrorCode());
+      Fail("SaveToFile", file, "cannot write", pdf->LastErrorCode(), pdf->LastErrorText());
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     try {
-      if (pdf->FixProducer(file) != 1)
-        Fail("SaveToFile", file, "saved, but could not stamp the maker into", pdf->LastErrorCode());
+      if (pdf->FixProducer(file) != 1) {
+        Fail("SaveToFile", file, "saved, but could not stamp the maker into", pdf->LastErrorCode(),
+             pdf->LastErrorText());
+      }
     } catch (const std::exception& e) {
       FErrorMessage = "SaveToFile: saved \"" + com::Utf16ToUtf8(file) +
                       "\", but could not stamp the maker: " + e.what();

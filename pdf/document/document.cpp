@@ -16,7 +16,10 @@
 
 namespace quarvel::pdf {
 
-TPDFDocument::TPDFDocument() { Reset(); }
+TPDFDocument::TPDFDocument() {
+  FStructure.SetDiagnostics(&FDiagnostics);
+  Reset();
+}
 
 TPDFDocument::~TPDFDocument() = default;
 
@@ -42,7 +45,8 @@ void TPDFDocument::Reset() {
   FXMPExplicit = false;
   FXRefPos = -1;
   FMaxObjNum = 0;
-  FHasXRefStream = FIsHybrid = FRepaired = FLinearized = FNoPagesDict = FChanged = false;
+  FHasXRefStream = FIsHybrid = FLinearized = FNoPagesDict = FChanged = false;
+  FDiagnostics.Clear();
   FCryptDecided = false;
 }
 
@@ -162,6 +166,7 @@ TBytesView TPDFDocument::HolderHead(const TPDFIndObj& holder) const {
 std::optional<TPDFObjPlace> TPDFDocument::RawPlace(int32_t objNum) {
   if (FRawScan == nullptr) {
     FRawScan = std::make_unique<TKexRawAnalyser>();
+    FRawScan->SetDiagnostics(&FDiagnostics);
     FRawScan->Load(FSource);
     for (int i = 0; i < FRawScan->GetObjectCount(); ++i) FRawLast.emplace_back(FRawScan->GetObjNum(i), i);
     // Sorted by number, the last occurrence of each number first.
@@ -205,7 +210,7 @@ const TPDFObjectStream* TPDFDocument::ObjectStreamAt(int32_t objStrNum) {
 }
 
 void TPDFDocument::DecryptHolderObject(int32_t objNum, int32_t genNum, TPDFObject* obj) {
-  if (FSecurity != nullptr && FSecurity->CanDecrypt()) DecryptObject(*FSecurity, objNum, genNum, obj);
+  if (FSecurity != nullptr && FSecurity->CanDecrypt()) DecryptObject(*FSecurity, objNum, genNum, obj, &FDiagnostics);
 }
 
 }  // namespace quarvel::pdf

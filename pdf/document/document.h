@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "pdf/document/ind_obj.h"
 #include "pdf/document/output_sink.h"
 #include "pdf/document/page_tree.h"
@@ -39,7 +41,8 @@ class TPDFDocument {
   ~TPDFDocument();
 
   // 0 loaded; 1 the password was not accepted; 2 not a loadable PDF. A
-  // failed load leaves the document empty.
+  // failed load leaves the document empty. Running out of memory is no
+  // verdict on the file: std::bad_alloc passes to the caller.
   int LoadFromStream(std::istream& stream, TWideView password = {});
   int LoadFromString(TBytes bytes, TWideView password = {});
   int LoadFromFile(const std::filesystem::path& fileName, TWideView password = {});
@@ -55,6 +58,9 @@ class TPDFDocument {
   // complete; on failure fileName is untouched. The target may be the file
   // the document was loaded from.
   bool SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault = {});
+  // Why the last save failed ("out of memory", "write failed", ...); empty
+  // after a save that succeeded.
+  const std::string& LastSaveError() const { return FSaveError; }
 
   TPDFStructure& Structure() { return FStructure; }
   TPDFDictionary* GetTrailer() const { return FTrailer; }
@@ -103,7 +109,12 @@ class TPDFDocument {
 
   const TBytes& GetVersion() const { return FVersion; }
   void SetVersion(TBytesView version);
-  bool IsRepaired() const { return FRepaired; }
+  // The cross-reference data was rebuilt by a scan of the file.
+  bool IsRepaired() const { return FDiagnostics.HasRepairs(); }
+  // What was repaired or skipped while the document was read: loading,
+  // and every object parsed, decrypted or decoded since.
+  const diag::TDiagnostics& Diagnostics() const { return FDiagnostics; }
+  diag::TDiagnostics& Diagnostics() { return FDiagnostics; }
   bool IsLinearized() const { return FLinearized; }
   bool HasXRefStream() const { return FHasXRefStream; }
   bool IsHybrid() const { return FIsHybrid; }
@@ -148,10 +159,13 @@ class TPDFDocument {
   const TPDFObjectStream* ObjectStreamAt(int32_t objStrNum);
   void DecryptHolderObject(int32_t objNum, int32_t genNum, TPDFObject* obj);
 
+  // Before the factory: the factory and the readers borrow it.
+  diag::TDiagnostics FDiagnostics;
   TPDFStructure FStructure;
   TBytes FSource;
   int64_t FSourceFileSize = 0;
   TBytes FVersion;
+  std::string FSaveError;
   TPDFDictionary* FTrailer = nullptr;
   std::vector<std::unique_ptr<TPDFIndObj>> FIndObjList;
   // Object numbers ascending, each with its holder (one holder a number).
@@ -168,7 +182,6 @@ class TPDFDocument {
   int64_t FXRefPos = -1;
   bool FHasXRefStream = false;
   bool FIsHybrid = false;
-  bool FRepaired = false;
   bool FLinearized = false;
   bool FNoPagesDict = false;
   bool FUserPasswordBlank = false;

@@ -40,25 +40,50 @@ bool IsExempt(const TPDFSecurityHandler& handler, const TPDFDictionary& dict) {
   return handler.IsExemptStream(NameValue(dict, "Type"));
 }
 
-void DecryptWalk(const TPDFSecurityHandler& h, const TBytes& key, TPDFObject* obj, int depth) {
-  if (obj == nullptr || depth > limits::kMaxNestingDepth) return;
+// What one object's walk reports to.
+struct TDecryptReport {
+  diag::TDiagnostics* Sink;
+  int32_t ObjNum;
+};
+
+// Data that decrypts to nothing although it is too short to hold even an
+// encrypted empty text (an AES vector and one block) was not encrypted
+// data; RC4 never shortens its input.
+void CheckDecrypted(const TDecryptReport& report, TBytesView before, TBytesView after) {
+  constexpr size_t kSmallestAES = 32;
+  if (!before.empty() && after.empty() && before.size() < kSmallestAES) {
+    diag::Warn(report.Sink, diag::TWarningKind::wkDecryptFailed, report.ObjNum, -1);
+  }
+}
+
+void DecryptWalk(const TPDFSecurityHandler& h, const TBytes& key, TPDFObject* obj, int depth,
+                 const TDecryptReport& report) {
+  if (obj == nullptr) return;
+  if (depth > limits::kMaxNestingDepth) {
+    diag::LimitHit(report.Sink, limits::kMaxNestingDepth, report.ObjNum, -1);
+    return;
+  }
   if (auto* str = PDFCast<TPDFString>(obj)) {
     const bool changed = str->GetChanged();
-    str->SetTo(h.Decrypt(key, str->AsString()));
+    TBytes plain = h.Decrypt(key, str->AsString());
+    CheckDecrypted(report, str->AsString(), plain);
+    str->SetTo(plain);
     str->SetChanged(changed);
   } else if (auto* array = PDFCast<TPDFArray>(obj)) {
-    for (TPDFObject* item : array->Items()) DecryptWalk(h, key, item, depth + 1);
+    for (TPDFObject* item : array->Items()) DecryptWalk(h, key, item, depth + 1, report);
   } else if (auto* dict = PDFCast<TPDFDictionary>(obj)) {
-    for (const TPDFEntry& entry : dict->Entries()) DecryptWalk(h, key, entry.Value, depth + 1);
+    for (const TPDFEntry& entry : dict->Entries()) DecryptWalk(h, key, entry.Value, depth + 1, report);
   } else if (auto* stream = PDFCast<TPDFStream>(obj)) {
     TPDFDictionary* streamDict = stream->GetDictionary();
-    DecryptWalk(h, key, streamDict, depth + 1);
+    DecryptWalk(h, key, streamDict, depth + 1, report);
     if (IsExempt(h, *streamDict)) return;
     const bool changed = stream->GetChanged();
     const bool dictChanged = streamDict->GetChanged();
     TPDFObject* oldLength = streamDict->FindValueByKeyName("Length");
     const bool lengthChanged = oldLength != nullptr && oldLength->GetChanged();
-    stream->SetStream(h.Decrypt(key, stream->GetStream()));
+    TBytes plain = h.Decrypt(key, stream->GetStream());
+    CheckDecrypted(report, stream->GetStream(), plain);
+    stream->SetStream(std::move(plain));
     stream->SetChanged(changed);
     streamDict->SetChanged(dictChanged);
     if (auto* length = streamDict->FindValueByKeyName("Length")) length->SetChanged(lengthChanged);
@@ -96,10 +121,11 @@ TPDFEncryptDictData ReadEncryptDict(const TPDFDictionary& trailer) {
   return data;
 }
 
-void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum, TPDFObject* obj) {
+void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum, TPDFObject* obj,
+                   diag::TDiagnostics* sink) {
   const TBytes key = handler.ObjectKey(static_cast<uint32_t>(objNum), static_cast<uint32_t>(genNum));
   if (key.empty()) return;
-  DecryptWalk(handler, key, obj, 0);
+  DecryptWalk(handler, key, obj, 0, {sink, objNum});
 }
 
 TPDFObject* EncryptedCopy(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/diagnostics.h"
 #include "pdf/syntax/crypt.h"
 
 namespace quarvel::pdf {
@@ -21,7 +22,10 @@ TPDFEncryptDictData ReadEncryptDict(const TPDFDictionary& trailer);
 // Decrypts every string and (unless its type is exempt) every stream's data
 // of obj, the value of indirect object objNum genNum. An object the handler
 // gives no key for is left alone.
-void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum, TPDFObject* obj);
+// Data that decrypts to nothing, and nesting past the limit, are reported
+// to sink (may be null).
+void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum, TPDFObject* obj,
+                   diag::TDiagnostics* sink = nullptr);
 
 // A copy of obj in scratch with its strings and stream data encrypted for
 // objNum genNum; obj itself is not touched. Without a key the copy is

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <new>
 #include <unordered_set>
 
 #include "pdf/document/document.h"
@@ -41,6 +42,10 @@ int TPDFDocument::LoadFromStream(std::istream& stream, TWideView password) {
       stream.clear();
       bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
+  } catch (const std::bad_alloc&) {
+    // Running out of memory says nothing about the file: the caller hears it.
+    Reset();
+    throw;
   } catch (...) {
     Reset();
     return kLoadFailed;
@@ -61,6 +66,7 @@ int TPDFDocument::LoadFromString(TBytes bytes, TWideView password) {
         TBytes rest = FSource.substr(header);
         const int64_t size = FSourceFileSize;
         Reset();
+        FDiagnostics.Warn(diag::TWarningKind::wkHeaderJunk, -1, static_cast<int64_t>(header));
         FSourceFileSize = size;
         FSource = std::move(rest);
         result = OpenStep(password);
@@ -73,6 +79,9 @@ int TPDFDocument::LoadFromString(TBytes bytes, TWideView password) {
     LoadMetadata();
     FChanged = false;
     return kLoadOK;
+  } catch (const std::bad_alloc&) {
+    Reset();
+    throw;
   } catch (...) {
     Reset();
     return kLoadFailed;
@@ -85,9 +94,9 @@ int TPDFDocument::OpenStep(TWideView password) {
   FVersion = *version;
   if (!ReadCrossReference()) return kLoadFailed;
   if (const int result = SetUpEncryption(password); result != kLoadOK) return result;
-  if (FRepaired) AddObjectStreamMembers();
+  if (IsRepaired()) AddObjectStreamMembers();
   TPDFDictionary* root = FindPagesRoot();
-  if (root == nullptr && !FRepaired) {
+  if (root == nullptr && !IsRepaired()) {
     // The cross-reference data looked sound but does not lead to the pages.
     if (!RebuildObjects()) return kLoadFailed;
     if (const int result = SetUpEncryption(password); result != kLoadOK) return result;
@@ -99,6 +108,7 @@ int TPDFDocument::OpenStep(TWideView password) {
     return kLoadFailed;
   }
   FPageTree = std::make_unique<TPDFPageTree>(root, GetIndObjCount());
+  FPageTree->SetDiagnostics(&FDiagnostics);
   FPageTree->SetPage(1);
   DetectLinearization();
   return kLoadOK;
@@ -110,6 +120,7 @@ bool TPDFDocument::ReadCrossReference() {
   FReadCompressed.clear();
   TXRefTable table;
   TPDFXRefReader reader{TBytesView(FSource)};
+  reader.SetDiagnostics(&FDiagnostics);
   reader.SetOnXRefItem([&table](int32_t objNum, int64_t n, int32_t gen, char type) { table.AddItem(objNum, n, gen, type); });
   reader.SetOnXRefTrailer([&table](TBytesView text) { table.AddTrailer(text); });
   reader.SetOnXRefRead([&table](int64_t pos) {
@@ -121,7 +132,9 @@ bool TPDFDocument::ReadCrossReference() {
   if (table.HasTrailer()) TakeTrailer(table.TrailerText());
   if (FTrailer != nullptr) {
     if (const auto* size = PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size"))) {
-      table.RepairOffByOne(FSource, size->AsInteger());
+      if (table.RepairOffByOne(FSource, size->AsInteger())) {
+        FDiagnostics.Warn(diag::TWarningKind::wkXRefRenumbered, -1, start);
+      }
     }
   }
   FHasXRefStream = reader.HasXRefStream();
@@ -137,6 +150,7 @@ bool TPDFDocument::ReadCrossReference() {
 
 bool TPDFDocument::RebuildObjects() {
   TKexRawAnalyser scan;
+  scan.SetDiagnostics(&FDiagnostics);
   scan.Load(FSource);
   TXRefTable table;
   table.TakeRawScan(scan);
@@ -145,9 +159,12 @@ bool TPDFDocument::RebuildObjects() {
   for (const TXRefEntry& entry : FReadCompressed) table.AddCompressed(entry.ObjNum, entry.ObjStrNum, entry.ObjStrIndex);
   BuildObjectList(table);
   FMaxObjNum = std::max(FMaxObjNum, table.MaxObjNum());
-  FRepaired = true;
+  FDiagnostics.Warn(diag::TWarningKind::wkXRefRebuilt, -1, FXRefPos);
   if (!scan.GetTrailer().empty()) TakeTrailer(scan.GetTrailer());
-  if (FTrailer == nullptr) SynthesizeTrailer();
+  if (FTrailer == nullptr) {
+    SynthesizeTrailer();
+    if (FTrailer != nullptr) FDiagnostics.Warn(diag::TWarningKind::wkTrailerRebuilt, -1, -1);
+  }
   return FTrailer != nullptr;
 }
 
@@ -301,7 +318,10 @@ TPDFDictionary* TPDFDocument::FindPagesRoot() {
   for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
     if (HolderHead(**it).find("Pages") == TBytesView::npos) continue;
     auto* dict = PDFCast<TPDFDictionary>((*it)->GetObj());
-    if (dict != nullptr && dict->DictType() == "Pages") return dict;
+    if (dict != nullptr && dict->DictType() == "Pages") {
+      FDiagnostics.Warn(diag::TWarningKind::wkPageTreeRepaired, (*it)->ObjNum(), (*it)->Position());
+      return dict;
+    }
   }
   return pages;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <new>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -52,12 +53,18 @@ bool IsXRefStream(const TPDFObject* obj) {
 }  // namespace
 
 bool TPDFDocument::SaveToSink(TPDFOutputSink& sink) {
+  FSaveError.clear();
   try {
     WriteDocument(sink);
     return true;
+  } catch (const std::bad_alloc&) {
+    FSaveError = "out of memory";
+  } catch (const std::exception& e) {
+    FSaveError = e.what();
   } catch (...) {
-    return false;
+    FSaveError = "unknown failure";
   }
+  return false;
 }
 
 bool TPDFDocument::SaveToStream(std::ostream& stream) {
@@ -66,7 +73,11 @@ bool TPDFDocument::SaveToStream(std::ostream& stream) {
 }
 
 bool TPDFDocument::SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault) {
-  return SaveFileReplacing(fileName, [this](TPDFOutputSink& sink) { return SaveToSink(sink); }, fault);
+  FSaveError.clear();
+  if (SaveFileReplacing(fileName, [this](TPDFOutputSink& sink) { return SaveToSink(sink); }, fault)) return true;
+  // The writer may have run and succeeded; the file itself then failed.
+  if (FSaveError.empty()) FSaveError = "cannot write the file";
+  return false;
 }
 
 void TPDFDocument::WriteDocument(TPDFOutputSink& sink) {
@@ -90,7 +101,7 @@ void TPDFDocument::WriteDocument(TPDFOutputSink& sink) {
     if (objectStreams.count(holder.ObjNum()) != 0) continue;  // its members are written instead
     TPDFObject* obj = holder.GetObj();
     if (IsXRefStream(obj)) continue;  // the new table replaces it
-    const int32_t gen = std::clamp(holder.GenNum(), 0, limits::kMaxGeneration);
+    const int32_t gen = std::clamp<int32_t>(holder.GenNum(), 0, limits::kMaxGeneration);
     written.push_back({holder.ObjNum(), gen, sink.Position()});
     if (security != nullptr) {
       sink.Write(TPDFIndObj::Frame(holder.ObjNum(), gen, EncryptedCopy(*security, holder.ObjNum(), gen, obj, scratch)));

@@ -56,9 +56,17 @@ void TPDFIndObj::SetObj(TPDFObject* obj) {
 }
 
 void TPDFIndObj::Parse() {
-  TPDFObject* obj = FPlace.Compact ? ParseMember() : ParseInPlace();
+  diag::TDiagnostics& diagnostics = FParent.Diagnostics();
+  TPDFObject* obj = nullptr;
+  {
+    // Parser positions are file positions for objects in place; those of
+    // object stream members are not.
+    const diag::TDiagnostics::TScope scope(&diagnostics, FObjNum, FPlace.Compact ? -1 : 0);
+    obj = FPlace.Compact ? ParseMember() : ParseInPlace();
+  }
   if (FPlace.Compact) FDecrypted = true;  // its object stream was decrypted as a whole
   if (obj == nullptr) {
+    diagnostics.Warn(diag::TWarningKind::wkObjectUnreadable, FObjNum, FPlace.Compact ? -1 : FPlace.Position);
     obj = FParent.Structure().NewNull();
     obj->SetChanged(false);
     FDecodeError = true;
@@ -78,7 +86,9 @@ TPDFObject* TPDFIndObj::ParseInPlace() {
   const std::optional<TPDFObjPlace> found = FParent.RawPlace(FObjNum);
   if (!found || found->Position == FPlace.Position) return nullptr;
   FPlace = *found;
-  return ParseAt(FPlace.Position, spanEnd(FPlace));
+  TPDFObject* obj = ParseAt(FPlace.Position, spanEnd(FPlace));
+  if (obj != nullptr) FParent.Diagnostics().Warn(diag::TWarningKind::wkObjectMoved, FObjNum, FPlace.Position);
+  return obj;
 }
 
 TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
@@ -102,6 +112,9 @@ TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
   std::optional<size_t> dataLength = StreamDataLength(span, *dataStart, declared);
   if (!dataLength && span.size() < source.size()) dataLength = StreamDataLength(source, *dataStart, declared);
   if (!dataLength) return obj;
+  if (!declared || *declared != static_cast<double>(*dataLength)) {
+    FParent.Diagnostics().Warn(diag::TWarningKind::wkStreamLengthFixed, FObjNum, static_cast<int64_t>(*dataStart));
+  }
 
   TPDFStream* stream = s.NewStreamWithDict(TBytes(source.substr(*dataStart, *dataLength)), dict);
   TPDFNumeric* realLength = s.NewNumeric(static_cast<double>(*dataLength));

@@ -15,6 +15,13 @@ using pagewalk::KidsOf;
 using pagewalk::KindOf;
 using pagewalk::TNodeKind;
 
+namespace {
+
+// The object number a warning names: -1 for a direct object.
+int32_t ObjNumOf(const TPDFObject* obj) { return obj != nullptr && obj->IsIndirect() ? obj->IndObjNum() : -1; }
+
+}  // namespace
+
 TPDFPageTree::TPDFPageTree(TPDFDictionary* root, int64_t objectCount)
     : FRoot(root), FStructure(root != nullptr ? root->GetOwner() : nullptr), FObjectCount(objectCount) {}
 
@@ -59,6 +66,7 @@ void TPDFPageTree::DecideCount() {
   }
   EnumeratePages();
   FCount = static_cast<int>(FAllPages.size());
+  if (c != FCount) diag::Warn(FDiagnostics, diag::TWarningKind::wkPageTreeRepaired, ObjNumOf(FRoot), -1);
 }
 
 void TPDFPageTree::EnumeratePages() {
@@ -82,14 +90,24 @@ void TPDFPageTree::EnumeratePages() {
     TPDFObject* item = top.Kids->GetItem(top.Next++);
     auto* ref = PDFCast<TPDFIndRef>(item);
     auto* kid = PDFCast<TPDFDictionary>(ref != nullptr ? ref->Obj() : nullptr);
-    if (kid == nullptr) continue;
+    if (kid == nullptr) {
+      diag::Warn(FDiagnostics, diag::TWarningKind::wkPageTreeRepaired, ref != nullptr ? ref->ObjNum() : -1, -1);
+      continue;
+    }
     const TNodeKind kind = KindOf(*kid);
     if (kind == TNodeKind::nkPage) {
       FAllPages.push_back({kid, ref, top.Node});
-    } else if (kind == TNodeKind::nkPages && static_cast<int>(stack.size()) < limits::kMaxPageTreeDepth) {
+    } else if (kind == TNodeKind::nkPages) {
+      if (static_cast<int>(stack.size()) >= limits::kMaxPageTreeDepth) {
+        diag::LimitHit(FDiagnostics, limits::kMaxPageTreeDepth, ObjNumOf(kid), -1);
+        continue;
+      }
       TPDFArray* sub = KidsOf(*kid);
       if (sub != nullptr && visited.insert(kid).second && visited.insert(sub).second) {
         stack.push_back({sub, kid, 0});
+      } else if (sub != nullptr) {
+        // A node met again: the tree loops.
+        diag::Warn(FDiagnostics, diag::TWarningKind::wkPageTreeRepaired, ObjNumOf(kid), -1);
       }
     }
   }

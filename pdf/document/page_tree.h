@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/bytes.h"
 
 namespace quarvel::pdf {
@@ -60,6 +61,9 @@ class TPDFPageTree {
   // layer (an empty stream marked LC /kzLr), made when missing. False when
   // no page could be selected.
   bool SetPage(int pageNum);
+  // Loops, kids that are no page nodes, counts that lie and trees deeper
+  // than the limit are reported here (borrowed, may be null).
+  void SetDiagnostics(diag::TDiagnostics* sink) { FDiagnostics = sink; }
   int CurrentPage() const { return FPage; }
   TPDFDictionary* CurrentPageDict() const { return FPageDict; }
   // A new reference to the current page, or nullptr.
@@ -111,6 +115,7 @@ class TPDFPageTree {
   TPDFDictionary* FRoot;
   TPDFStructure* FStructure;
   int64_t FObjectCount;
+  diag::TDiagnostics* FDiagnostics = nullptr;
 
   // The page count, decided once (until ForgetPages): the root's Count
   // when it is believable, else the number of pages really found.

@@ -13,7 +13,7 @@ namespace {
 // Cross-reference lines are written in blocks of this many bytes.
 constexpr size_t kTableBlock = 64 * 1024;
 
-int32_t WrittenGeneration(int32_t gen) { return std::clamp(gen, 0, limits::kMaxGeneration); }
+int32_t WrittenGeneration(int32_t gen) { return std::clamp<int32_t>(gen, 0, limits::kMaxGeneration); }
 
 void AppendEntry(TBytes& out, int64_t n, int gen, char type) {
   char line[32];

@@ -53,19 +53,20 @@ void TXRefTable::AddTrailer(TBytesView text) {
   FTrailerText.assign(text);
 }
 
-void TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
-  if (FEntries.empty() || FEntries[0].ObjNum != 2 || FEntries[0].Compressed) return;
-  if (trailerSize != static_cast<int64_t>(FEntries.size()) + 1) return;
+bool TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
+  if (FEntries.empty() || FEntries[0].ObjNum != 2 || FEntries[0].Compressed) return false;
+  if (trailerSize != static_cast<int64_t>(FEntries.size()) + 1) return false;
   const int64_t offset = FEntries[0].Offset;
   if (offset < 0 || static_cast<uint64_t>(offset) >= source.size() ||
       source.substr(static_cast<size_t>(offset), 7) != "1 0 obj") {
-    return;
+    return false;
   }
   FLoaded.clear();
   for (TXRefEntry& entry : FEntries) {
     --entry.ObjNum;
     FLoaded.insert(entry.ObjNum);
   }
+  return true;
 }
 
 bool TXRefTable::AllOffsetsZero() const {

@@ -1,7 +1,6 @@
 #include "pdf/syntax/dictionary.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "pdf/syntax/structure.h"
 
@@ -128,19 +127,15 @@ bool TPDFDictionary::HasChild(const TPDFObject* obj) const {
 }
 
 void TPDFDictionary::WriteTo(TBytes& out, int depth) const {
+  // A failure inside an entry (out of memory) passes to the caller: the
+  // text of a dictionary is either whole or not written at all.
   out += "<<\n";
   for (const TPDFEntry& entry : FEntries) {
     if (entry.Key == nullptr) continue;  // an entry without a key has no text
-    const size_t mark = out.size();
-    try {
-      WriteChild(entry.Key, out, depth + 1);
-      out += ' ';
-      WriteChild(entry.Value, out, depth + 1);
-      if (out.back() != '\n') out += '\n';
-    } catch (const std::exception&) {
-      out.resize(mark);
-      out += "% bug \n";
-    }
+    WriteChild(entry.Key, out, depth + 1);
+    out += ' ';
+    WriteChild(entry.Value, out, depth + 1);
+    if (out.back() != '\n') out += '\n';
   }
   out += ">>\n";
 }

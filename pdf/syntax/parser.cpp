@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -129,9 +130,14 @@ TPDFObject* TPDFParser::ParseObject(int depth) {
   const bool mayNest = depth < limits::kMaxNestingDepth;
   switch (FData[FPos]) {
     case '<':
-      if (remain >= 4 && FData[FPos + 1] == '<') return mayNest ? ParseDictionary(depth) : nullptr;
+      if (remain >= 4 && FData[FPos + 1] == '<') {
+        if (mayNest) return ParseDictionary(depth);
+        LimitHitHere(limits::kMaxNestingDepth);
+        return nullptr;
+      }
       return remain >= 2 ? ParseHexString() : nullptr;
     case '[':
+      if (remain >= 2 && !mayNest) LimitHitHere(limits::kMaxNestingDepth);
       return remain >= 2 && mayNest ? ParseArray(depth) : nullptr;
     case 't':
     case 'f':
@@ -209,8 +215,22 @@ TPDFObject* TPDFParser::ParseDictionary(int depth) {
   }
   dict->MutableEntries().assign(FEntries.begin() + static_cast<ptrdiff_t>(mark), FEntries.end());
   FEntries.resize(mark);
-  if (FPos + 1 < FSize && FData[FPos] == '>' && FData[FPos + 1] == '>') FPos += 2;
+  if (FPos + 1 < FSize && FData[FPos] == '>' && FData[FPos + 1] == '>') {
+    FPos += 2;
+  } else {
+    WarnHere(diag::TWarningKind::wkSyntaxRepaired);
+  }
   return dict;
+}
+
+void TPDFParser::WarnHere(diag::TWarningKind kind) {
+  if (diag::TDiagnostics* sink = FFactory.Diagnostics()) sink->WarnAt(kind, static_cast<int64_t>(FPos));
+}
+
+void TPDFParser::ReportLimit(std::string_view name, size_t position) {
+  if (diag::TDiagnostics* sink = FFactory.Diagnostics()) {
+    sink->WarnAt(diag::TWarningKind::wkLimitHit, static_cast<int64_t>(position), name);
+  }
 }
 
 void TPDFParser::ReserveForReferences() {
@@ -237,7 +257,11 @@ TPDFObject* TPDFParser::ParseArray(int depth) {
   }
   array->MutableItems().assign(FItems.begin() + static_cast<ptrdiff_t>(mark), FItems.end());
   FItems.resize(mark);
-  if (FPos < FSize && FData[FPos] == ']') ++FPos;
+  if (FPos < FSize && FData[FPos] == ']') {
+    ++FPos;
+  } else {
+    WarnHere(diag::TWarningKind::wkSyntaxRepaired);
+  }
   return array;
 }
 
@@ -314,9 +338,17 @@ TPDFObject* TPDFParser::ParseNumberOrReference() {
     }
     SkipWhiteAndComments();
     const bool numberInRange = value >= 0 && value < double(limits::kMaxObjectNumber) + 1;
-    if (FPos < FSize && FData[FPos] == 'R' && numberInRange && genInRange) {
-      ++FPos;
-      return FFactory.Make<TPDFIndRef>(static_cast<int32_t>(value), static_cast<int32_t>(generation));
+    if (FPos < FSize && FData[FPos] == 'R') {
+      if (numberInRange && genInRange) {
+        ++FPos;
+        return FFactory.Make<TPDFIndRef>(static_cast<int32_t>(value), static_cast<int32_t>(generation));
+      }
+      // Read as two numbers and a stray R.
+      if (!genInRange) {
+        LimitHitAt(limits::kMaxGeneration, start);
+      } else if (value > 0) {
+        LimitHitAt(limits::kMaxObjectNumber, start);
+      }
     }
   }
   FPos = afterNumber;
@@ -351,6 +383,7 @@ TPDFObject* TPDFParser::ParseHexString() {
     FPos = static_cast<size_t>(close - FData) + 1;
   } else {
     // Unterminated: up to, not including, the last byte of the source.
+    WarnHere(diag::TWarningKind::wkSyntaxRepaired);
     content = TBytesView(begin, FSize - FPos - 2);
     FPos = FSize;
   }
@@ -381,6 +414,8 @@ TPDFObject* TPDFStructure::DecodeWithLength(TBytesView source, size_t& objectLen
       TPDFObject* obj = parser.ParseObject(0);
       objectLength = parser.Position() - startPos;
       if (obj != nullptr) return obj;
+    } catch (const std::bad_alloc&) {
+      throw;  // not damage: the caller hears it
     } catch (const std::exception&) {
       objectLength = 0;
     }

@@ -9,16 +9,18 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/diagnostics.h"
+#include "base/limits.h"
 #include "pdf/syntax/dictionary.h"
 
 namespace quarvel::pdf {
 
 class TPDFArray;
+class TPDFStructure;
 
 // A name's bytes (without the "/") with its #xx escapes decoded; a "#" not
 // followed by two hex digits stays as it is.
 TBytes DecodeNameEscapes(TBytesView raw);
-class TPDFStructure;
 
 class TPDFParser {
  public:
@@ -43,6 +45,17 @@ class TPDFParser {
   TPDFObject* ParseHexString();
   TPDFObject* ParseName();
   void ReserveForReferences();
+  // Reports to the factory's diagnostics, at the current position.
+  void WarnHere(diag::TWarningKind kind);
+  void ReportLimit(std::string_view name, size_t position);
+  template <class T>
+  void LimitHitAt(const limits::Limit<T>& limit, size_t position) {
+    ReportLimit(limit.Name, position);
+  }
+  template <class T>
+  void LimitHitHere(const limits::Limit<T>& limit) {
+    LimitHitAt(limit, FPos);
+  }
 
   TPDFStructure& FFactory;
   std::vector<TPDFEntry> FEntries;   // borrowed from the factory for the call

@@ -114,8 +114,13 @@ void TKexRawAnalyser::Load(TBytesView s) {
     const bool bounded = numStart > windowStart ? IsWhite(s[numStart - 1]) : numStart == 0;
     int64_t objNum = 0;
     int64_t genNum = 0;
-    if (!bounded || !DigitsValue(s, numStart, numEnd, limits::kMaxObjectNumber, objNum) ||
-        !DigitsValue(s, genStart, genEnd, limits::kMaxGeneration, genNum)) {
+    if (!bounded) continue;
+    if (!DigitsValue(s, numStart, numEnd, limits::kMaxObjectNumber, objNum)) {
+      diag::LimitHit(FDiagnostics, limits::kMaxObjectNumber, -1, static_cast<int64_t>(numStart));
+      continue;
+    }
+    if (!DigitsValue(s, genStart, genEnd, limits::kMaxGeneration, genNum)) {
+      diag::LimitHit(FDiagnostics, limits::kMaxGeneration, -1, static_cast<int64_t>(numStart));
       continue;
     }
     FObjNumList.push_back(static_cast<int32_t>(objNum));

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/diagnostics.h"
 
 namespace quarvel::pdf {
 
 class TKexRawAnalyser {
  public:
+  // Headers whose numbers pass the limits are skipped and reported here
+  // (borrowed, may be null).
+  void SetDiagnostics(diag::TDiagnostics* sink) { FDiagnostics = sink; }
   // Scans the whole input from its start.
   void LoadFromStream(std::istream& input);
   void Load(TBytesView file);
@@ -33,6 +37,7 @@ class TKexRawAnalyser {
   std::vector<int32_t> FGenNumList;
   std::vector<int64_t> FLocationList;
   TBytes FTrailer;
+  diag::TDiagnostics* FDiagnostics = nullptr;
 };
 
 }  // namespace quarvel::pdf

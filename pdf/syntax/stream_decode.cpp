@@ -8,6 +8,7 @@
 #include "pdf/syntax/filters.h"
 #include "base/limits.h"
 #include "pdf/syntax/stream.h"
+#include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {
 namespace {
@@ -34,14 +35,18 @@ filters::TPDFFilterParms ReadParms(const TPDFDictionary* parms) {
   return result;
 }
 
-std::vector<filters::TFilterStep> BuildSteps(const TPDFDictionary* dict, const TPDFObjectLookup& lookup) {
+std::vector<filters::TFilterStep> BuildSteps(const TPDFDictionary* dict, const TPDFObjectLookup& lookup,
+                                             bool& cut) {
   std::vector<filters::TFilterStep> steps;
   TPDFObject* filter = Resolve(dict->FindValueByKeyName("Filter"), lookup);
   if (const auto* name = PDFCast<TPDFName>(filter)) {
     steps.push_back({name->GetValue(), {}});
   } else if (const auto* list = PDFCast<TPDFArray>(filter)) {
     for (TPDFObject* item : list->Items()) {
-      if (steps.size() >= limits::kMaxFilterChainLength) break;
+      if (steps.size() >= limits::kMaxFilterChainLength) {
+        cut = true;
+        break;
+      }
       if (const auto* itemName = PDFCast<TPDFName>(Resolve(item, lookup))) steps.push_back({itemName->GetValue(), {}});
     }
   }
@@ -63,9 +68,22 @@ std::vector<filters::TFilterStep> BuildSteps(const TPDFDictionary* dict, const T
 }  // namespace
 
 TBytes TPDFStream::GetDecodedStreamWithLookup(const TPDFObjectLookup& lookup) const {
-  const std::vector<filters::TFilterStep> steps = BuildSteps(FDictionary, lookup);
+  bool cut = false;
+  const std::vector<filters::TFilterStep> steps = BuildSteps(FDictionary, lookup, cut);
   if (steps.empty()) return FStream;
-  return filters::RunFilterChain(FStream, steps).Data;
+  filters::TFilterChainResult result = filters::RunFilterChain(FStream, steps);
+  if (diag::TDiagnostics* sink = GetOwner()->Diagnostics()) {
+    // Reported against the stream's own object where it has one, else
+    // against the object being read.
+    const int32_t objNum = IsIndirect() ? IndObjNum() : -1;
+    if (cut) sink->LimitHit(limits::kMaxFilterChainLength, objNum, -1);
+    if (result.Data.size() >= limits::kMaxDecodedStreamSize) {
+      sink->LimitHit(limits::kMaxDecodedStreamSize, objNum, -1);
+    } else if (result.Data.empty() && !FStream.empty() && result.StoppedAt > 0) {
+      sink->Warn(diag::TWarningKind::wkStreamDataDamaged, objNum, -1);
+    }
+  }
+  return std::move(result.Data);
 }
 
 }  // namespace quarvel::pdf

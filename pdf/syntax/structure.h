@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "base/diagnostics.h"
 #include "pdf/syntax/array.h"
 #include "pdf/syntax/dictionary.h"
 #include "pdf/syntax/object.h"
@@ -76,6 +77,11 @@ class TPDFStructure {
   // Registration through the handler; false when there is no handler.
   bool RegisterIndObj(TPDFObject* obj, int32_t& objNum, int32_t& genNum) const;
 
+  // Where the parser and stream decoding report repairs and tripped
+  // limits; borrowed, may be null. Clear() keeps it.
+  void SetDiagnostics(diag::TDiagnostics* sink) { FDiagnostics = sink; }
+  diag::TDiagnostics* Diagnostics() const { return FDiagnostics; }
+
   // Decimal places of written numbers (4 by default, 0..kMaxPrecision).
   int GetPrecision() const { return FPDFPrecNum; }
   void SetPrecision(int places);
@@ -84,7 +90,8 @@ class TPDFStructure {
   bool OldFormat() const { return true; }
 
   // Parsing PDF text into objects of this factory. The result is never
-  // nullptr: text where no object starts gives a null object. Positions
+  // nullptr: text where no object starts gives a null object; only
+  // running out of memory throws (std::bad_alloc). Positions
   // count from 0. objectLength is the count of bytes from startPos to just
   // after the object, leading white space and comments included.
   TPDFObject* Decode(TBytesView source);
@@ -115,6 +122,7 @@ class TPDFStructure {
   TIndObjLookupEvent FOnIndObjLookup;
   TNewIndObjEvent FOnNewIndObj;
   int FPDFPrecNum = 4;
+  diag::TDiagnostics* FDiagnostics = nullptr;
 };
 
 }  // namespace quarvel::pdf

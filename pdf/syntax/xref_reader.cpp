@@ -108,6 +108,7 @@ bool TPDFXRefReader::ReadXRef(int64_t start) {
     }
     if (links.XRefStm > 0) pending.push_back({links.XRefStm, false});
   }
+  if (!pending.empty()) diag::LimitHit(FDiagnostics, limits::kMaxXrefSections, -1, pending.back().Pos);
   return result;
 }
 
@@ -140,7 +141,10 @@ bool TPDFXRefReader::ReadSection(int64_t start, TSectionLinks& links) {
   } else if (x != TBytesView::npos && (o == TBytesView::npos || x < o)) {
     ok = ReadTable(windowStart + static_cast<int64_t>(x) + 4, links);
   }
-  if (!ok && FOnXRefRead) FOnXRefRead(-start);
+  if (!ok) {
+    diag::Warn(FDiagnostics, diag::TWarningKind::wkXRefSectionUnreadable, -1, start);
+    if (FOnXRefRead) FOnXRefRead(-start);
+  }
   return ok;
 }
 
@@ -151,7 +155,14 @@ TPDFDictionary* TPDFXRefReader::ParseDictionaryAt(int64_t pos, TPDFStructure& fa
   // dictionary without its later entries.
   const TBytesView text = FSource.Read(pos, limits::kMaxTrailerBytes);
   if (text.empty()) return nullptr;
-  return PDFCast<TPDFDictionary>(factory.DecodeWithLength(text, length, 0));
+  factory.SetDiagnostics(FDiagnostics);
+  const diag::TDiagnostics::TScope scope(FDiagnostics, -1, pos);
+  auto* dict = PDFCast<TPDFDictionary>(factory.DecodeWithLength(text, length, 0));
+  // A dictionary still open where the allowance ends was cut by it.
+  if (dict != nullptr && length >= text.size() && static_cast<int64_t>(text.size()) == limits::kMaxTrailerBytes) {
+    diag::LimitHit(FDiagnostics, limits::kMaxTrailerBytes, -1, pos);
+  }
+  return dict;
 }
 
 void TPDFXRefReader::ReportItem(int64_t objNum, int64_t n, int64_t gen, char type) const {
@@ -199,8 +210,11 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& pos) {
   number(first);
   number(count);
   while (i < header.size() && !chars::IsDigit(header[i])) ++i;
+  if (first > limits::kMaxObjectNumber || (first >= 0 && count > limits::kMaxObjectNumber + 1 - first)) {
+    diag::LimitHit(FDiagnostics, limits::kMaxObjectNumber, -1, pos);
+  }
   if (first < 0 || count <= 0 || first > limits::kMaxObjectNumber || i >= header.size()) return false;
-  count = std::min(count, limits::kMaxObjectNumber + 1 - first);
+  count = std::min<int64_t>(count, limits::kMaxObjectNumber + 1 - first);
   ++FSubsectionCount;
 
   const int64_t entriesPos = pos + static_cast<int64_t>(lead + i);
@@ -246,6 +260,7 @@ bool TPDFXRefReader::ReadStream(int64_t objPos, int64_t afterObj, TSectionLinks&
   while (!before.empty() && chars::IsDigit(before.back())) before.remove_suffix(1);
   const int64_t ownNumber = ParseInt64(TBytesView(before.data() + before.size(), numEnd - before.size())).value_or(-1);
   const int64_t ownHeaderPos = headerFrom + static_cast<int64_t>(before.size());
+  const int32_t ownObjNum = ownNumber >= 0 && ownNumber <= limits::kMaxObjectNumber ? static_cast<int32_t>(ownNumber) : -1;
 
   // Subsections (first, count).
   std::vector<std::pair<int64_t, int64_t>> subsections;
@@ -294,8 +309,11 @@ bool TPDFXRefReader::ReadStream(int64_t objPos, int64_t afterObj, TSectionLinks&
       const auto entrySize = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
       size_t cursor = 0;
       for (const auto& [firstRaw, countRaw] : subsections) {
+        if (firstRaw > limits::kMaxObjectNumber || countRaw > limits::kMaxObjectNumber + 1 - firstRaw) {
+          diag::LimitHit(FDiagnostics, limits::kMaxObjectNumber, ownObjNum, objPos);
+        }
         if (firstRaw > limits::kMaxObjectNumber) continue;
-        const int64_t count = std::min(countRaw, limits::kMaxObjectNumber + 1 - firstRaw);
+        const int64_t count = std::min<int64_t>(countRaw, limits::kMaxObjectNumber + 1 - firstRaw);
         for (int64_t k2 = 0; k2 < count && cursor + entrySize <= data.size(); ++k2) {
           const TBytesView entry(data.data() + cursor, entrySize);
           cursor += entrySize;
@@ -315,6 +333,7 @@ bool TPDFXRefReader::ReadStream(int64_t objPos, int64_t afterObj, TSectionLinks&
                 const TBytes digits = std::to_string(ownNumber);
                 if (!FSource.Read(Physical(offset), static_cast<int64_t>(digits.size())).starts_with(digits)) {
                   offset = ownHeaderPos - FOffset;
+                  diag::Warn(FDiagnostics, diag::TWarningKind::wkObjectMoved, static_cast<int32_t>(objNum), offset);
                 }
               }
               ReportItem(objNum, offset, field3, 'n');

@@ -11,6 +11,7 @@
 
 #include "pdf/syntax/byte_source.h"
 #include "base/bytes.h"
+#include "base/diagnostics.h"
 
 namespace quarvel::pdf {
 
@@ -36,6 +37,9 @@ class TPDFXRefReader {
   void SetOnXRefItem(TPDFXRefItemEvent handler) { FOnXRefItem = std::move(handler); }
   void SetOnXRefTrailer(TPDFXRefTrailerEvent handler) { FOnXRefTrailer = std::move(handler); }
   void SetOnXRefRead(TPDFXRefReadEvent handler) { FOnXRefRead = std::move(handler); }
+  // Sections that cannot be read, entries past the limits and repaired
+  // entries are reported here (borrowed, may be null).
+  void SetDiagnostics(diag::TDiagnostics* sink) { FDiagnostics = sink; }
   // Added to every position before bytes are read (junk before the header).
   void SetOffset(int64_t offset) { FOffset = offset; }
 
@@ -73,6 +77,7 @@ class TPDFXRefReader {
   TPDFXRefItemEvent FOnXRefItem;
   TPDFXRefTrailerEvent FOnXRefTrailer;
   TPDFXRefReadEvent FOnXRefRead;
+  diag::TDiagnostics* FDiagnostics = nullptr;
   int64_t FOffset = 0;
   bool FHasXRefStream = false;
   bool FHybrid = false;

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "pdf/syntax/filters.h"
+#define QUARVEL_DEFINE_ALLOC_FAULT
+#include "tests/alloc_fault.h"
 #include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
@@ -168,9 +170,47 @@ TEST_F(SaveFile, FailureLeavesTheOldFileAlone) {
   const TPDFSaveFault faults[] = {{0, false}, {100, false}, {-1, true}};
   for (const TPDFSaveFault& fault : faults) {
     EXPECT_FALSE(d.SaveToFile(target, fault));
+    EXPECT_FALSE(d.LastSaveError().empty());
     EXPECT_EQ(ReadFile(target), original);
     EXPECT_EQ(FileCount(), 1u);
   }
+}
+
+// An entry whose text cannot be made (memory runs out while the stream
+// held directly in it is written) fails the whole save with that reason;
+// nothing of the document reaches the file, in memory or on disk.
+TEST_F(SaveFile, AnEntryThatCannotBeWrittenFailsTheSave) {
+  const fs::path target = FFolder / "doc.pdf";
+  const std::string original = FlatDocument(1).WithTable(FlatTrailer(1));
+  WriteFile(target, original);
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromFile(target), kLoadOK);
+  constexpr size_t kBig = size_t(8) << 20;
+  TPDFStream* bulky = d.Structure().NewStream(TBytes(kBig, 'x'), false);
+  d.GetCatalog()->Add("Bulky", bulky);
+
+  {
+    quarvel::test::AllocFault fault(kBig);
+    EXPECT_FALSE(d.SaveToFile(target));
+    EXPECT_TRUE(fault.Tripped());
+  }
+  EXPECT_EQ(d.LastSaveError(), "out of memory");
+  EXPECT_EQ(ReadFile(target), original);
+  EXPECT_EQ(FileCount(), 1u);
+  {
+    quarvel::test::AllocFault fault(kBig);
+    TPDFStringSink sink;
+    EXPECT_FALSE(d.SaveToSink(sink));
+    EXPECT_TRUE(fault.Tripped());
+    EXPECT_EQ(sink.Data().find("% bug"), std::string::npos);
+  }
+
+  // With memory to spare the same document saves whole.
+  TPDFStringSink sink;
+  ASSERT_TRUE(d.SaveToSink(sink));
+  EXPECT_TRUE(d.LastSaveError().empty());
+  EXPECT_NE(sink.Data().find("/Bulky <<"), std::string::npos);
+  EXPECT_NE(sink.Data().find(TBytes(kBig, 'x')), std::string::npos);
 }
 
 TEST_F(SaveFile, OverTheLoadedFile) {

@@ -8,6 +8,8 @@
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
+#define QUARVEL_DEFINE_ALLOC_FAULT
+#include "tests/alloc_fault.h"
 #include "tests/common/pdf_builder.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +121,50 @@ TEST_F(EngineTest, LoadingAppendsAndSelectsAndFailuresKeepTheSelection) {
     EXPECT_EQ(e.SelectedDocument(), selected);
     EXPECT_EQ(e.DocumentCount(), 3);
   }
+}
+
+// Memory running out is told apart from a damaged file: loading keeps its
+// code but says "out of memory", and the selection stays as it was;
+// damage gives the code without that text.
+TEST_F(EngineTest, AllocationFailureIsReportedAsWhatItIs) {
+  constexpr size_t kBig = size_t(4) << 20;
+  std::string padded = MakePdf(2);
+  padded.insert(padded.find("1 0 obj"), "%" + std::string(kBig, 'p') + "\n");
+  const std::u16string big = Write("big.pdf", padded);
+  const std::u16string junk = Write("junk.pdf", "no PDF here");
+
+  TKestrin e;
+  const int32_t selected = e.SelectedDocument();
+  {
+    quarvel::test::AllocFault fault(kBig);
+    EXPECT_EQ(e.LoadFromFile(big, u""), 0);
+    EXPECT_TRUE(fault.Tripped());
+  }
+  EXPECT_EQ(e.LastErrorText(), "out of memory");
+  EXPECT_EQ(e.LastErrorCode(), 401);
+  EXPECT_EQ(e.SelectedDocument(), selected);
+  EXPECT_EQ(e.DocumentCount(), 1);
+
+  EXPECT_EQ(e.LoadFromFile(junk, u""), 0);
+  EXPECT_EQ(e.LastErrorCode(), 401);
+  EXPECT_EQ(e.LastErrorText(), "");
+
+  // With memory the same file loads; saving it then fails for want of
+  // memory, says so, and leaves the target alone.
+  ASSERT_EQ(e.LoadFromFile(big, u""), 1);
+  EXPECT_EQ(e.LastErrorText(), "");
+  const std::u16string target = Write("target.pdf", "old contents");
+  quarvel::pdf::TPDFDocument& doc = *e.Selected().Doc;
+  doc.GetCatalog()->Add("Bulky", doc.Structure().NewStream(std::string(kBig, 'b'), false));
+  {
+    quarvel::test::AllocFault fault(kBig);
+    EXPECT_EQ(e.SaveToFile(target), 0);
+    EXPECT_TRUE(fault.Tripped());
+  }
+  EXPECT_EQ(e.LastErrorText(), "out of memory");
+  EXPECT_EQ(e.LastErrorCode(), 0);  // saving records no code
+  std::ifstream in(dir_ / "target.pdf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
 }
 
 TEST_F(EngineTest, JpegQualityIsClamped) {

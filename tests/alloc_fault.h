@@ -1,0 +1,52 @@
+// A controlled out-of-memory for tests: while an AllocFault is alive, the
+// first allocation of at least the given size throws std::bad_alloc (once);
+// every other allocation goes to malloc as usual.
+//
+// It works by replacing the global operator new of the test program: exactly
+// one source file of a test program defines QUARVEL_DEFINE_ALLOC_FAULT
+// before including this header.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace quarvel::test {
+
+inline std::atomic<size_t> gAllocFailFrom{0};  // 0: no fault armed
+inline std::atomic<bool> gAllocTripped{false};
+
+class AllocFault {
+ public:
+  explicit AllocFault(size_t minBytes) {
+    gAllocTripped = false;
+    gAllocFailFrom = minBytes;
+  }
+  ~AllocFault() { gAllocFailFrom = 0; }
+  AllocFault(const AllocFault&) = delete;
+  AllocFault& operator=(const AllocFault&) = delete;
+  // Whether an allocation was refused.
+  bool Tripped() const { return gAllocTripped; }
+};
+
+inline void* FaultyAllocate(size_t size) {
+  size_t from = gAllocFailFrom.load(std::memory_order_relaxed);
+  if (from != 0 && size >= from && gAllocFailFrom.compare_exchange_strong(from, 0)) {
+    gAllocTripped = true;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace quarvel::test
+
+#ifdef QUARVEL_DEFINE_ALLOC_FAULT
+void* operator new(size_t size) { return quarvel::test::FaultyAllocate(size); }
+void* operator new[](size_t size) { return quarvel::test::FaultyAllocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#endif

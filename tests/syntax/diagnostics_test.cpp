@@ -102,19 +102,18 @@ TEST(Diagnostics, ParserReportsRepairsAndLimitsAtFilePositions) {
 }
 
 TEST(Diagnostics, CrossReferenceReaderNamesSectionsItCannotRead) {
-  using xreftest::TestPdf;
-  TestPdf pdf;
-  pdf.Object(1, "<</Type /Catalog>>");
-  const int64_t table = pdf.Here();
-  pdf.text += "xref\n0 2\n" + TestPdf::Entry(0, 65535, 'f') + TestPdf::Entry(pdf.at[1], 0, 'n') +
-              "trailer\n<</Size 2 /Prev 77777>>\n";
+  test::PdfBuilder pdf("%PDF-1.7\n");
+  pdf.Obj(1, "<</Type /Catalog>>");
+  const int64_t table = pdf.Size();
+  pdf.Raw("xref\n0 2\n" + pdf.Entry(0, 65535, 'f', "\r\n") + pdf.Entry(pdf.Offset(1), 0, 'n', "\r\n") +
+          "trailer\n<</Size 2 /Prev 77777>>\n");
   // A subsection that starts past the last object number there can be.
-  const int64_t beyond = pdf.Here();
-  pdf.text += "xref\n9999999 1\n" + TestPdf::Entry(0, 0, 'n') + "trailer\n<</Size 2>>\n";
+  const int64_t beyond = pdf.Size();
+  pdf.Raw("xref\n9999999 1\n" + pdf.Entry(0, 0, 'n', "\r\n") + "trailer\n<</Size 2>>\n");
   pdf.End(table);
 
   TDiagnostics d;
-  TPDFXRefReader reader(pdf.text);
+  TPDFXRefReader reader(pdf.Text());
   reader.SetDiagnostics(&d);
   EXPECT_FALSE(reader.ReadXRef(table));
   const TWarning* unreadable = Find(d, TWarningKind::wkXRefSectionUnreadable);
@@ -122,7 +121,7 @@ TEST(Diagnostics, CrossReferenceReaderNamesSectionsItCannotRead) {
   EXPECT_EQ(unreadable->Offset, 77777);
 
   TDiagnostics d2;
-  TPDFXRefReader reader2(pdf.text);
+  TPDFXRefReader reader2(pdf.Text());
   reader2.SetDiagnostics(&d2);
   reader2.ReadXRef(beyond);
   EXPECT_EQ(d2.LimitTrips("MaxObjectNumber"), 1u);

@@ -39,8 +39,8 @@ TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, con
   } else {
     FState.CTM = FCore.CanvasMat;
   }
-  FState.TM = TPDFXForm{};
-  FState.TLM = TPDFXForm{};
+  FState.TM = draw::Matrix{};
+  FState.TLM = draw::Matrix{};
   FBaseMatrix = FCore.CanvasMat;
   FOperands.reserve(100);
 }
@@ -231,8 +231,8 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opsc:
     case opscn: SetColorN(false); break;
     case opBT:
-      FState.TM = TPDFXForm{};
-      FState.TLM = TPDFXForm{};
+      FState.TM = draw::Matrix{};
+      FState.TLM = draw::Matrix{};
       break;
     case opET: break;
     case opTc: case opTw: case opTz: case opTL: case opTf: case opTr: case opTs: case opTd: case opTD:

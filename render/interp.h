@@ -17,7 +17,7 @@
 namespace quarvel::render {
 
 // A pattern as a brush source: its pattern space is based on base.
-std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const TPDFXForm& base);
+std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const draw::Matrix& base);
 
 class TPDFContentRun {
  public:
@@ -43,7 +43,7 @@ class TPDFContentRun {
   // Operand access: an empty stack gives 0 or the empty string.
   double PopNumber();
   // Six numbers a b c d e f, popped from the end.
-  TPDFXForm PopMatrix();
+  draw::Matrix PopMatrix();
   pdf::TBytesView PopString();
   void Push(pdf::TBytesView operand);
 
@@ -75,7 +75,7 @@ class TPDFContentRun {
   pdf::TPDFDictionary* ResourceDict(pdf::TBytesView category) const;
 
   // Paths and painting.
-  TPDFXPoint Device(double x, double y) const { return FCore.CanvasMat.Map(x, y); }
+  draw::Point Device(double x, double y) const { return FCore.CanvasMat.Map({x, y}); }
   void EnsurePath();
   void MoveTo();
   void LineTo();
@@ -118,7 +118,7 @@ class TPDFContentRun {
   pdf::TPDFDictionary* FResources = nullptr;
   TPDFContentTokenizer FTokens;
   // The matrix the run started from: pattern space is based on it.
-  TPDFXForm FBaseMatrix;
+  draw::Matrix FBaseMatrix;
 
   std::vector<pdf::TBytesView> FOperands;
   size_t FArrayCount = 0;

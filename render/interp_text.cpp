@@ -10,7 +10,7 @@ namespace quarvel::render {
 using namespace quarvel::pdf;
 
 void TPDFContentRun::NextLine() {
-  FState.TLM = MultiplyXForm(TPDFXForm{1, 0, 0, 1, 0, -FState.TextLeading}, FState.TLM);
+  FState.TLM = draw::Multiply(draw::Matrix{1, 0, 0, 1, 0, -FState.TextLeading}, FState.TLM);
   FState.TM = FState.TLM;
 }
 
@@ -38,7 +38,7 @@ void TPDFContentRun::TextOperator(TOp op) {
     case opTD: {
       const double ty = PopNumber();
       const double tx = PopNumber();
-      FState.TLM = MultiplyXForm(TPDFXForm{1, 0, 0, 1, tx, ty}, FState.TLM);
+      FState.TLM = draw::Multiply(draw::Matrix{1, 0, 0, 1, tx, ty}, FState.TLM);
       FState.TM = FState.TLM;
       if (op == opTD) FState.TextLeading = -ty;
       break;

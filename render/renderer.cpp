@@ -10,7 +10,7 @@ TPDFRenderer::TPDFRenderer(pdf::TPDFDocument& document)
 
 TPDFRenderer::~TPDFRenderer() = default;
 
-bool TPDFRenderer::RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+bool TPDFRenderer::RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                               double pageHeight) {
   return FCore->RenderPage(page, bitmap, canvasMat, pageHeight);
 }

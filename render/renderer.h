@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/draw/bitmap.h"
+#include "platform/draw/geometry.h"
 #include "render/surface_settings.h"
-#include "render/renderer_xform.h"
 
 namespace quarvel::pdf {
 class TPDFDictionary;
@@ -66,7 +66,7 @@ class TPDFRenderer {
   // bitmap pixels; pageHeight is the height of the drawn page area in
   // points. Bad content never fails: drawing stops where the content
   // broke and ErrorDesc tells why. Returns ErrorDesc().empty().
-  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                   double pageHeight);
 
   // The error text of the last page: empty when it rendered cleanly, else

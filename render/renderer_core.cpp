@@ -16,7 +16,7 @@ void TPDFRendererCore::SetHooks(std::unique_ptr<TPDFRenderHooks> hooks) {
   FHooks = hooks != nullptr ? std::move(hooks) : std::make_unique<TPDFRenderHooks>();
 }
 
-bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                                   double pageHeight) {
   FErrorDesc.clear();
   FSettings = FOwner.FGDIPlusSettings;

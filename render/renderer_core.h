@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/object_access.h"
 #include "render/colour_devicen.h"
 #include "render/colour_indexed.h"
 #include "render/colour_lab.h"
@@ -22,10 +21,11 @@
 #include "render/colour_separation.h"
 #include "render/interp_state.h"
 #include "render/nested_guard.h"
+#include "render/object_access.h"
 #include "render/pattern.h"
-#include "render/surface.h"
 #include "render/renderer.h"
 #include "render/renderer_hooks.h"
+#include "render/surface.h"
 
 namespace quarvel::render {
 
@@ -57,7 +57,7 @@ class TPDFRendererCore {
   TPDFRendererCore(TPDFRenderer& owner, pdf::TPDFDocument& document);
   ~TPDFRendererCore();
 
-  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat, double pageHeight);
+  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat, double pageHeight);
   // Runs one content stream on surface (also nested: forms, cells,
   // appearances, glyphs). A page run starts the page's error text afresh;
   // a nested run leaves it as it is.
@@ -100,8 +100,8 @@ class TPDFRendererCore {
   bool UseOptionalContent() const { return FUseOCG; }
 
   // Shared matrix and hand-over state of the runs.
-  TPDFXForm CanvasMat;
-  TPDFXForm StartMatrix;
+  draw::Matrix CanvasMat;
+  draw::Matrix StartMatrix;
   pdf::TPDFDictionary* ParentResources = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;

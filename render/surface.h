@@ -30,7 +30,7 @@ namespace quarvel::render {
 // pattern space to device pixels.
 struct TPDFPatternPaint {
   const TKexPattern* Pattern = nullptr;
-  TPDFXForm PatternToDevice;
+  draw::Matrix PatternToDevice;
 };
 
 // Tile images as BMP data: 32 bits a pixel, premultiplied B, G, R and
@@ -75,8 +75,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   void FillPath() override;
   void StrokeAndFillPath() override;
   void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) override;
-  void SetCurrentXForm(const TPDFXForm& xform) override { FCurrentXForm = xform; }
-  TPDFXForm GetCurrentXForm() const override { return FCurrentXForm; }
+  void SetCurrentXForm(const draw::Matrix& xform) override { FCurrentXForm = xform; }
+  draw::Matrix GetCurrentXForm() const override { return FCurrentXForm; }
 
   // Paint state.
   void SetFillColor(TColorRef color) { FFillColor = color; }
@@ -178,7 +178,7 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   double FLineDashPhase = 0;
   TPDFBlendMode FBlendMode = bmNormal;
   double FPageHeight = 0;
-  TPDFXForm FCurrentXForm;
+  draw::Matrix FCurrentXForm;
 
   bool FIsClippingPath = false;
   TPDFFillMode FClipMode = pfWinding;

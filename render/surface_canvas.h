@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/draw/bitmap.h"
-#include "render/renderer_xform.h"
+#include "platform/draw/geometry.h"
 
 namespace quarvel::render {
 
@@ -33,11 +33,11 @@ class TPDFGenericCanvas {
   virtual void StrokeAndFillPath() = 0;
   // The bitmap stretched into the rectangle (device pixels).
   virtual void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) = 0;
-  virtual void SetCurrentXForm(const TPDFXForm& xform) = 0;
-  virtual TPDFXForm GetCurrentXForm() const = 0;
+  virtual void SetCurrentXForm(const draw::Matrix& xform) = 0;
+  virtual draw::Matrix GetCurrentXForm() const = 0;
 
   // Replays the shape with every point mapped by mat.
-  void DrawShape(const TPDFGenericShape& shape, const TPDFXForm& mat);
+  void DrawShape(const TPDFGenericShape& shape, const draw::Matrix& mat);
 
  protected:
   TPDFGenericCanvas() = default;

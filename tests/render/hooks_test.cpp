@@ -73,16 +73,16 @@ TEST_F(HooksTest, TextOperatorsKeepTheStateAndShowThroughTheHook) {
   EXPECT_EQ(s.TextLeading, 14);
   EXPECT_EQ(s.TextRise, 5);
   EXPECT_EQ(s.TextRenderingMode, 7);
-  EXPECT_EQ(s.TM, (TPDFXForm{1, 0, 0, 1, 10, 20}));
+  EXPECT_EQ(s.TM, (draw::Matrix{1, 0, 0, 1, 10, 20}));
 
   Run("BT 10 20 Td 5 -4 TD T* (x) ' ET");
   EXPECT_EQ(R.LastState.TextLeading, 4);
-  EXPECT_EQ(R.LastState.TLM, (TPDFXForm{1, 0, 0, 1, 15, 8}));
+  EXPECT_EQ(R.LastState.TLM, (draw::Matrix{1, 0, 0, 1, 15, 8}));
 
   EXPECT_EQ(Run("BT 2 0 0 2 5 5 Tm 1 2 (q) \" ET"), (std::vector<std::string>{"show (q)"}));
   EXPECT_EQ(R.LastState.WordSpacing, 1);
   EXPECT_EQ(R.LastState.CharSpacing, 2);
-  EXPECT_EQ(R.LastState.TM, (TPDFXForm{2, 0, 0, 2, 5, 5}));  // leading 0
+  EXPECT_EQ(R.LastState.TM, (draw::Matrix{2, 0, 0, 2, 5, 5}));  // leading 0
 
   // A font set by gs is made current at Tf or at a Q that restores it.
   EXPECT_EQ(Run("q /G gs Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),

@@ -64,7 +64,7 @@ class RenderFixture : public ::testing::Test {
     const int w = static_cast<int>(Width * s + 0.5), h = static_cast<int>(Height * s + 0.5);
     Bitmap = draw::Bitmap::Create(w, h);
     Bitmap->Fill(draw::kWhite);
-    Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, TPDFXForm{s, 0, 0, -s, 0, double(h)}, Height);
+    Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, draw::Matrix{s, 0, 0, -s, 0, double(h)}, Height);
     Error = Renderer->ErrorDesc();
     return *Bitmap;
   }

@@ -31,7 +31,7 @@ bool TPDFContentRun::Lookup(TBytesView token, TOp& op) {
   return true;
 }
 
-TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, const TPDFRunSource& source)
+TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFGenericCanvas& surface, const TPDFRunSource& source)
     : FCore(core), FSurface(surface), FSource(source), FTokens(TBytesView{}) {
   if (FCore.FUseInitialState) {
     FState = FCore.FInitialState;
@@ -78,6 +78,11 @@ void TPDFContentRun::Execute() {
       }
     }
   });
+  // A text object left open ends with the content.
+  if (FInText) {
+    FInText = false;
+    guarded([&] { FSurface.EndText(); });
+  }
   if (!FStates.empty()) {
     FIgnoredSaves = 0;
     guarded([&] { RestoreState(); });
@@ -233,8 +238,14 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opBT:
       FState.TM = draw::Matrix{};
       FState.TLM = draw::Matrix{};
+      // Text objects do not nest: a second BT only resets the matrices.
+      if (!FInText) FSurface.BeginText();
+      FInText = true;
       break;
-    case opET: break;
+    case opET:
+      if (FInText) FSurface.EndText();
+      FInText = false;
+      break;
     case opTc: case opTw: case opTz: case opTL: case opTf: case opTr: case opTs: case opTd: case opTD:
     case opTm: case opTStar: case opTj: case opTJ: case opQuote: case opDoubleQuote:
       TextOperator(op);

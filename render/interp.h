@@ -21,7 +21,7 @@ std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const draw::M
 
 class TPDFContentRun {
  public:
-  TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, const TPDFRunSource& source);
+  TPDFContentRun(TPDFRendererCore& core, TPDFGenericCanvas& surface, const TPDFRunSource& source);
   TPDFContentRun(const TPDFContentRun&) = delete;
   TPDFContentRun& operator=(const TPDFContentRun&) = delete;
 
@@ -30,7 +30,7 @@ class TPDFContentRun {
   void Execute();
 
   TPDFRendererCore& Core() { return FCore; }
-  TPDFPicasso& Surface() { return FSurface; }
+  TPDFGenericCanvas& Surface() { return FSurface; }
   TPDFGraphicsState& State() { return FState; }
   pdf::TPDFDictionary* Resources() const { return FResources; }
   bool Visible() const { return FVisible; }
@@ -112,7 +112,7 @@ class TPDFContentRun {
   void InlineImage();
 
   TPDFRendererCore& FCore;
-  TPDFPicasso& FSurface;
+  TPDFGenericCanvas& FSurface;
   TPDFRunSource FSource;
   std::string FContent;
   pdf::TPDFDictionary* FResources = nullptr;
@@ -129,6 +129,7 @@ class TPDFContentRun {
   bool FVisible = true;
   std::vector<bool> FVisibleStack;
   size_t FIgnoredMarks = 0;  // BMC/BDC beyond the depth limit
+  bool FInText = false;  // between BT and ET
   bool FD1 = false;
   int32_t FLastProgress = -1;
 };

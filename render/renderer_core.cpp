@@ -45,7 +45,7 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
   return FErrorDesc.empty();
 }
 
-void TPDFRendererCore::RenderContent(TPDFPicasso& surface, const TPDFRunSource& source) {
+void TPDFRendererCore::RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source) {
   if (source.Page != nullptr) FErrorDesc.clear();
   // The run lives on the heap: nested runs recurse through here.
   auto run = std::make_unique<TPDFContentRun>(*this, surface, source);

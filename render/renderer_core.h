@@ -61,7 +61,7 @@ class TPDFRendererCore {
   // Runs one content stream on surface (also nested: forms, cells,
   // appearances, glyphs). A page run starts the page's error text afresh;
   // a nested run leaves it as it is.
-  void RenderContent(TPDFPicasso& surface, const TPDFRunSource& source);
+  void RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source);
 
   void ClearCachedResources();
 
@@ -74,7 +74,7 @@ class TPDFRendererCore {
   // Finds (or builds and caches) the pattern or shading named under the
   // resources' Pattern, else Shading dictionary; renders a tiling cell when
   // the surface can tile it. nullptr when none.
-  TKexPattern* LookupPattern(pdf::TPDFDictionary* resources, pdf::TBytesView name, const TPDFPicasso& surface);
+  TKexPattern* LookupPattern(pdf::TPDFDictionary* resources, pdf::TBytesView name, const TPDFGenericCanvas& surface);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 

@@ -11,7 +11,8 @@ namespace quarvel::render {
 
 using namespace quarvel::pdf;
 
-TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesView name, const TPDFPicasso& surface) {
+TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesView name,
+                                             const TPDFGenericCanvas& surface) {
   if (resources == nullptr || name.empty()) return nullptr;
   TPDFObject* raw = nullptr;
   if (TPDFDictionary* patterns = TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "Pattern"))) {

@@ -1,11 +1,7 @@
-// Recording and replaying shapes.
+// Replaying recorded shapes onto a device.
 #include "render/surface_canvas.h"
 
 namespace quarvel::render {
-
-void TPDFGenericShape::Add(TCommand command, std::array<double, 6> coords) {
-  FEntries.push_back({command, coords});
-}
 
 void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& shape, const draw::Matrix& mat) {
   for (const TPDFGenericShape::TEntry& entry : shape.Entries()) {

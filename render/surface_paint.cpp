@@ -110,11 +110,17 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
 }
 
 void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient) {
+  std::optional<draw::ClipRegion> saved;
+  if (!EnterGradientBand(gradient, saved)) return;
+  FGraphics->FillPath(path, brush);
+  if (saved) FGraphics->SetClip(*saved);
+}
+
+bool TPDFPicasso::EnterGradientBand(const TPDFPatternPaint* gradient, std::optional<draw::ClipRegion>& saved) {
   const TKexPattern* pattern = gradient != nullptr ? gradient->Pattern : nullptr;
   if (pattern == nullptr || pattern->GetPatternType() != pkAxialGradient ||
       (pattern->GetExtend(0) && pattern->GetExtend(1))) {
-    FGraphics->FillPath(path, brush);
-    return;
+    return true;
   }
   // An end that is not extended paints nothing beyond it: clip to the
   // band between the ends (in pattern space), wide enough to cover the
@@ -123,7 +129,7 @@ void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, con
   const double x0 = pattern->GetCoords(0), y0 = pattern->GetCoords(1);
   const double dx = pattern->GetCoords(2) - x0, dy = pattern->GetCoords(3) - y0;
   const double length = std::hypot(dx, dy);
-  if (!inverse || !(length > 0) || !std::isfinite(length)) return;
+  if (!inverse || !(length > 0) || !std::isfinite(length)) return false;
   double reach = 0;
   const double w = FCanvas.width(), h = FCanvas.height();
   for (const draw::Point corner : {draw::Point{0, 0}, draw::Point{w, 0}, draw::Point{0, h}, draw::Point{w, h}}) {
@@ -145,10 +151,9 @@ void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, con
   band.LineTo(corner(t1, reach));
   band.LineTo(corner(t0, reach));
   band.Close();
-  const draw::ClipRegion saved = FGraphics->GetClip();
+  saved = FGraphics->GetClip();
   FGraphics->IntersectClip(band);
-  FGraphics->FillPath(path, brush);
-  FGraphics->SetClip(saved);
+  return true;
 }
 
 void TPDFPicasso::FillPath() {

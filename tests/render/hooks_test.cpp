@@ -30,7 +30,7 @@ class RecordingHooks : public TPDFRenderHooks {
   }
   void DrawImageXObject(TPDFContentRun& run, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) override {
     R.Calls.push_back("image " + std::to_string(ref != nullptr ? ref->ObjNum() : 0));
-    R.CanvasWidths.push_back(run.Surface().Canvas().width());
+    R.CanvasWidths.push_back(dynamic_cast<TPDFPicasso&>(run.Surface()).Canvas().width());
     R.Data.push_back(image->GetStream());
   }
   void DrawInlineImage(TPDFContentRun&, const TPDFInlineImageData& image) override {

@@ -59,7 +59,7 @@ void TPDFContentRun::Execute() {
   };
   guarded([&] {
     LoadResources();
-    if (IsPage()) FCore.Hooks().DrawAnnotations(*this, 1);
+    if (IsPage()) FCore.Annotations().DrawAnnotations(*this, 1);
     LoadContent();
     FTokens = TPDFContentTokenizer(FContent);
     FSurface.SetCurrentXForm(FCore.CanvasMat);
@@ -89,7 +89,7 @@ void TPDFContentRun::Execute() {
   }
   // Annotations and form fields are drawn even when the content failed: one
   // bad operator must not hide a filled form's fields.
-  if (IsPage()) guarded([&] { FCore.Hooks().DrawAnnotations(*this, 2); });
+  if (IsPage()) guarded([&] { FCore.Annotations().DrawAnnotations(*this, 2); });
 }
 
 void TPDFContentRun::ReportProgress(size_t position) {
@@ -99,7 +99,7 @@ void TPDFContentRun::ReportProgress(size_t position) {
   if (percent <= FLastProgress) return;
   FLastProgress = percent;
   const TGDIPlusSettings& s = FCore.Settings();
-  FCore.Hooks().Progress(s.ProgressWindow, s.ProgressMessage, s.ProgressData, percent + 2000);
+  FCore.Progress().Progress(s.ProgressWindow, s.ProgressMessage, s.ProgressData, percent + 2000);
 }
 
 void TPDFContentRun::LoadResources() {

@@ -50,7 +50,7 @@ void TPDFContentRun::RestoreState() {
   FCore.CanvasMat = FState.CTM;
   FSurface.SetCurrentXForm(FCore.CanvasMat);
   FSurface.SetClippingRegion(FState.ClipRegion);
-  FCore.Hooks().SelectFont(*this);
+  FCore.Fonts().SelectFont(*this);
 }
 
 draw::Matrix TPDFContentRun::PopMatrix() {

@@ -1,5 +1,5 @@
 // TPDFContentRun: text state operators and the hand-over of text showing
-// to the hooks.
+// to the font service.
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +15,7 @@ void TPDFContentRun::NextLine() {
 }
 
 void TPDFContentRun::Show(std::span<const TBytesView> operands) {
-  FCore.Hooks().ShowText(*this, operands);
+  FCore.Fonts().ShowText(*this, operands);
   FArrayCount = 0;
 }
 
@@ -32,7 +32,7 @@ void TPDFContentRun::TextOperator(TOp op) {
     case opTf:
       FState.TextSize = PopNumber();
       FState.TextFont = std::string(PopString());
-      FCore.Hooks().SelectFont(*this);
+      FCore.Fonts().SelectFont(*this);
       break;
     case opTd:
     case opTD: {

@@ -35,7 +35,7 @@ void TPDFContentRun::PaintXObject() {
   if (subtype == "Form") {
     RunForm(stream, ref);
   } else if (subtype == "Image") {
-    FCore.Hooks().DrawImageXObject(*this, stream, ref);
+    FCore.Images().DrawImageXObject(*this, stream, ref);
   }
 }
 

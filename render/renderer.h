@@ -25,7 +25,10 @@ class TPDFDocument;
 namespace quarvel::render {
 
 class TPDFRendererCore;
-class TPDFRenderHooks;
+class TPDFFontService;
+class TPDFImageService;
+class TPDFAnnotationService;
+class TPDFProgressService;
 
 // Visibility of one optional content group for this render.
 struct TKexOCGState {
@@ -77,9 +80,14 @@ class TPDFRenderer {
   // Drops the colour spaces and patterns cached for the previous page.
   void ClearCachedResources();
 
-  // Text, images and annotations are drawn through these hooks; without
-  // any (the default) they draw nothing.
-  void SetHooks(std::unique_ptr<TPDFRenderHooks> hooks);
+  // Text, images and annotations are drawn, and progress reported, by the
+  // renderer's services. The defaults draw no text, images or annotations
+  // yet; a service installed here replaces its default (nullptr brings the
+  // default back).
+  void SetFontService(std::unique_ptr<TPDFFontService> service);
+  void SetImageService(std::unique_ptr<TPDFImageService> service);
+  void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
+  void SetProgressService(std::unique_ptr<TPDFProgressService> service);
 
   TPDFRendererCore& Core() { return *FCore; }
 

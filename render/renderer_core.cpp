@@ -8,12 +8,29 @@ namespace quarvel::render {
 using namespace quarvel::pdf;
 
 TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
-    : FOwner(owner), FDocument(document), FHooks(std::make_unique<TPDFRenderHooks>()) {}
+    : FOwner(owner),
+      FDocument(document),
+      FFonts(std::make_unique<TPDFBasicFontService>()),
+      FImages(std::make_unique<TPDFBasicImageService>()),
+      FAnnotations(std::make_unique<TPDFBasicAnnotationService>()),
+      FProgress(std::make_unique<TPDFBasicProgressService>()) {}
 
 TPDFRendererCore::~TPDFRendererCore() = default;
 
-void TPDFRendererCore::SetHooks(std::unique_ptr<TPDFRenderHooks> hooks) {
-  FHooks = hooks != nullptr ? std::move(hooks) : std::make_unique<TPDFRenderHooks>();
+void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
+  FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicFontService>();
+}
+
+void TPDFRendererCore::SetImageService(std::unique_ptr<TPDFImageService> service) {
+  FImages = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicImageService>();
+}
+
+void TPDFRendererCore::SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service) {
+  FAnnotations = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicAnnotationService>();
+}
+
+void TPDFRendererCore::SetProgressService(std::unique_ptr<TPDFProgressService> service) {
+  FProgress = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicProgressService>();
 }
 
 bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,

@@ -23,8 +23,11 @@
 #include "render/nested_guard.h"
 #include "render/object_access.h"
 #include "render/pattern.h"
+#include "render/annotation_service.h"
+#include "render/font_service.h"
+#include "render/image_service.h"
+#include "render/progress_service.h"
 #include "render/renderer.h"
-#include "render/renderer_hooks.h"
 #include "render/surface.h"
 
 namespace quarvel::render {
@@ -92,8 +95,16 @@ class TPDFRendererCore {
   TPDFSimpleColorManager& ColorManager() { return FColorManager; }
   const TPDFObjectAccess& Access() const { return FAccess; }
   TPDFNestedGuard& Guard() { return FGuard; }
-  TPDFRenderHooks& Hooks() { return *FHooks; }
-  void SetHooks(std::unique_ptr<TPDFRenderHooks> hooks);
+  // The services text, images, annotations and progress go to; each is
+  // replaced by the next Set call, nullptr bringing back the default.
+  TPDFFontService& Fonts() { return *FFonts; }
+  TPDFImageService& Images() { return *FImages; }
+  TPDFAnnotationService& Annotations() { return *FAnnotations; }
+  TPDFProgressService& Progress() { return *FProgress; }
+  void SetFontService(std::unique_ptr<TPDFFontService> service);
+  void SetImageService(std::unique_ptr<TPDFImageService> service);
+  void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
+  void SetProgressService(std::unique_ptr<TPDFProgressService> service);
   double DPI() const { return FDPI; }
   // Optional content counts while rendering page content (not pattern
   // cells).
@@ -119,7 +130,10 @@ class TPDFRendererCore {
   TPDFSimpleColorManager FColorManager;
   TPDFObjectAccess FAccess;
   TPDFNestedGuard FGuard;
-  std::unique_ptr<TPDFRenderHooks> FHooks;
+  std::unique_ptr<TPDFFontService> FFonts;
+  std::unique_ptr<TPDFImageService> FImages;
+  std::unique_ptr<TPDFAnnotationService> FAnnotations;
+  std::unique_ptr<TPDFProgressService> FProgress;
   std::string FErrorDesc;
 
   std::vector<TPDFColorSpaceObject> FColorSpaces;  // identity list

@@ -220,4 +220,15 @@ inline constexpr int kMaxPaddedTileSide = 4096;
 // would pass this.
 inline constexpr int64_t kMaxTileCacheBytes = int64_t(256) << 20;
 
+// Transparency groups open at once on one drawing surface: each holds a
+// layer the size of the clip's extents, so content that nests groups must
+// not allocate one per level; deeper groups draw straight onto the layer
+// that encloses them.
+inline constexpr size_t kMaxOpenGroups = 64;
+
+// Errors kept for one page: every failed nested run adds one, and a page
+// can start tens of thousands of them; past this they are counted but
+// their texts are not kept.
+inline constexpr size_t kMaxPageErrors = 1000;
+
 }  // namespace quarvel::limits

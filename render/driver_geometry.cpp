@@ -75,7 +75,7 @@ std::string SizeText(double width, double height) {
   return text(width) + " x " + text(height);
 }
 
-TPDFXForm RotationMatrix(int rotation, double w, double h) {
+draw::Matrix RotationMatrix(int rotation, double w, double h) {
   switch (rotation) {
     case 90:
       return {0, -1, 1, 0, 0, h};
@@ -141,16 +141,16 @@ TPageGeometry PageGeometry(TPDFDictionary* page, int cropType, double dpi, const
   g.PixelHeight = static_cast<int>(pixelHeight);
 
   const double s = dpi / 72;
-  TPDFXForm start;
+  draw::Matrix start;
   if (area.IsSet()) {
-    start.eDx = -std::nearbyint(area.Left * s);
-    start.eDy = std::nearbyint(area.Top * s) - g.PixelHeight;
+    start.e = -std::nearbyint(area.Left * s);
+    start.f = std::nearbyint(area.Top * s) - g.PixelHeight;
   }
-  const TPDFXForm flip{s, 0, 0, -s, 0, static_cast<double>(g.PixelHeight)};
-  const TPDFXForm origin{1, 0, 0, 1, -box.X1, -box.Y1};
+  const draw::Matrix flip{s, 0, 0, -s, 0, static_cast<double>(g.PixelHeight)};
+  const draw::Matrix origin{1, 0, 0, 1, -box.X1, -box.Y1};
   // The page is moved to the box's corner, turned, scaled and flipped onto
   // the bitmap, then shifted by the render area.
-  g.CanvasMat = MultiplyXForm(origin, MultiplyXForm(RotationMatrix(g.Rotation, w, h), MultiplyXForm(flip, start)));
+  g.CanvasMat = draw::Multiply(origin, draw::Multiply(RotationMatrix(g.Rotation, w, h), draw::Multiply(flip, start)));
   return g;
 }
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "render/renderer_xform.h"
+#include "platform/draw/geometry.h"
 
 namespace quarvel::pdf {
 class TPDFDictionary;
@@ -56,7 +56,7 @@ struct TPageGeometry {
   int Rotation = 0;         // clockwise: 0, 90, 180 or 270
   int PixelWidth = 0;
   int PixelHeight = 0;
-  TPDFXForm CanvasMat;      // default user space to bitmap pixels
+  draw::Matrix CanvasMat;      // default user space to bitmap pixels
 };
 
 // The box named key on the page or the nearest ancestor that has it as an

@@ -31,7 +31,7 @@ bool TPDFContentRun::Lookup(TBytesView token, TOp& op) {
   return true;
 }
 
-TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, const TPDFRunSource& source)
+TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFGenericCanvas& surface, const TPDFRunSource& source)
     : FCore(core), FSurface(surface), FSource(source), FTokens(TBytesView{}) {
   if (FCore.FUseInitialState) {
     FState = FCore.FInitialState;
@@ -39,8 +39,8 @@ TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, con
   } else {
     FState.CTM = FCore.CanvasMat;
   }
-  FState.TM = TPDFXForm{};
-  FState.TLM = TPDFXForm{};
+  FState.TM = draw::Matrix{};
+  FState.TLM = draw::Matrix{};
   FBaseMatrix = FCore.CanvasMat;
   FOperands.reserve(100);
 }
@@ -59,7 +59,7 @@ void TPDFContentRun::Execute() {
   };
   guarded([&] {
     LoadResources();
-    if (IsPage()) FCore.Hooks().DrawAnnotations(*this, 1);
+    if (IsPage()) FCore.Annotations().DrawAnnotations(*this, 1);
     LoadContent();
     FTokens = TPDFContentTokenizer(FContent);
     FSurface.SetCurrentXForm(FCore.CanvasMat);
@@ -78,13 +78,18 @@ void TPDFContentRun::Execute() {
       }
     }
   });
+  // A text object left open ends with the content.
+  if (FInText) {
+    FInText = false;
+    guarded([&] { FSurface.EndText(); });
+  }
   if (!FStates.empty()) {
     FIgnoredSaves = 0;
     guarded([&] { RestoreState(); });
   }
   // Annotations and form fields are drawn even when the content failed: one
   // bad operator must not hide a filled form's fields.
-  if (IsPage()) guarded([&] { FCore.Hooks().DrawAnnotations(*this, 2); });
+  if (IsPage()) guarded([&] { FCore.Annotations().DrawAnnotations(*this, 2); });
 }
 
 void TPDFContentRun::ReportProgress(size_t position) {
@@ -94,7 +99,7 @@ void TPDFContentRun::ReportProgress(size_t position) {
   if (percent <= FLastProgress) return;
   FLastProgress = percent;
   const TGDIPlusSettings& s = FCore.Settings();
-  FCore.Hooks().Progress(s.ProgressWindow, s.ProgressMessage, s.ProgressData, percent + 2000);
+  FCore.Progress().Progress(s.ProgressWindow, s.ProgressMessage, s.ProgressData, percent + 2000);
 }
 
 void TPDFContentRun::LoadResources() {
@@ -231,10 +236,16 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opsc:
     case opscn: SetColorN(false); break;
     case opBT:
-      FState.TM = TPDFXForm{};
-      FState.TLM = TPDFXForm{};
+      FState.TM = draw::Matrix{};
+      FState.TLM = draw::Matrix{};
+      // Text objects do not nest: a second BT only resets the matrices.
+      if (!FInText) FSurface.BeginText();
+      FInText = true;
       break;
-    case opET: break;
+    case opET:
+      if (FInText) FSurface.EndText();
+      FInText = false;
+      break;
     case opTc: case opTw: case opTz: case opTL: case opTf: case opTr: case opTs: case opTd: case opTD:
     case opTm: case opTStar: case opTj: case opTJ: case opQuote: case opDoubleQuote:
       TextOperator(op);

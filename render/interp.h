@@ -17,11 +17,11 @@
 namespace quarvel::render {
 
 // A pattern as a brush source: its pattern space is based on base.
-std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const TPDFXForm& base);
+std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const draw::Matrix& base);
 
 class TPDFContentRun {
  public:
-  TPDFContentRun(TPDFRendererCore& core, TPDFPicasso& surface, const TPDFRunSource& source);
+  TPDFContentRun(TPDFRendererCore& core, TPDFGenericCanvas& surface, const TPDFRunSource& source);
   TPDFContentRun(const TPDFContentRun&) = delete;
   TPDFContentRun& operator=(const TPDFContentRun&) = delete;
 
@@ -30,7 +30,7 @@ class TPDFContentRun {
   void Execute();
 
   TPDFRendererCore& Core() { return FCore; }
-  TPDFPicasso& Surface() { return FSurface; }
+  TPDFGenericCanvas& Surface() { return FSurface; }
   TPDFGraphicsState& State() { return FState; }
   pdf::TPDFDictionary* Resources() const { return FResources; }
   bool Visible() const { return FVisible; }
@@ -43,7 +43,7 @@ class TPDFContentRun {
   // Operand access: an empty stack gives 0 or the empty string.
   double PopNumber();
   // Six numbers a b c d e f, popped from the end.
-  TPDFXForm PopMatrix();
+  draw::Matrix PopMatrix();
   pdf::TBytesView PopString();
   void Push(pdf::TBytesView operand);
 
@@ -75,7 +75,7 @@ class TPDFContentRun {
   pdf::TPDFDictionary* ResourceDict(pdf::TBytesView category) const;
 
   // Paths and painting.
-  TPDFXPoint Device(double x, double y) const { return FCore.CanvasMat.Map(x, y); }
+  draw::Point Device(double x, double y) const { return FCore.CanvasMat.Map({x, y}); }
   void EnsurePath();
   void MoveTo();
   void LineTo();
@@ -112,13 +112,13 @@ class TPDFContentRun {
   void InlineImage();
 
   TPDFRendererCore& FCore;
-  TPDFPicasso& FSurface;
+  TPDFGenericCanvas& FSurface;
   TPDFRunSource FSource;
   std::string FContent;
   pdf::TPDFDictionary* FResources = nullptr;
   TPDFContentTokenizer FTokens;
   // The matrix the run started from: pattern space is based on it.
-  TPDFXForm FBaseMatrix;
+  draw::Matrix FBaseMatrix;
 
   std::vector<pdf::TBytesView> FOperands;
   size_t FArrayCount = 0;
@@ -129,6 +129,7 @@ class TPDFContentRun {
   bool FVisible = true;
   std::vector<bool> FVisibleStack;
   size_t FIgnoredMarks = 0;  // BMC/BDC beyond the depth limit
+  bool FInText = false;  // between BT and ET
   bool FD1 = false;
   int32_t FLastProgress = -1;
 };

@@ -50,23 +50,23 @@ void TPDFContentRun::RestoreState() {
   FCore.CanvasMat = FState.CTM;
   FSurface.SetCurrentXForm(FCore.CanvasMat);
   FSurface.SetClippingRegion(FState.ClipRegion);
-  FCore.Hooks().SelectFont(*this);
+  FCore.Fonts().SelectFont(*this);
 }
 
-TPDFXForm TPDFContentRun::PopMatrix() {
-  TPDFXForm m;
-  m.eDy = PopNumber();
-  m.eDx = PopNumber();
-  m.eM22 = PopNumber();
-  m.eM21 = PopNumber();
-  m.eM12 = PopNumber();
-  m.eM11 = PopNumber();
+draw::Matrix TPDFContentRun::PopMatrix() {
+  draw::Matrix m;
+  m.f = PopNumber();
+  m.e = PopNumber();
+  m.d = PopNumber();
+  m.c = PopNumber();
+  m.b = PopNumber();
+  m.a = PopNumber();
   return m;
 }
 
 void TPDFContentRun::ConcatMatrix() {
-  const TPDFXForm m = PopMatrix();
-  const TPDFXForm product = MultiplyXForm(m, FCore.CanvasMat);
+  const draw::Matrix m = PopMatrix();
+  const draw::Matrix product = draw::Multiply(m, FCore.CanvasMat);
   // A product that overflows would only poison every later coordinate.
   if (!product.IsFinite()) return;
   FCore.CanvasMat = product;

@@ -1,6 +1,6 @@
 // TPDFContentRun: inline images (BI ... ID data EI). The dictionary and
 // the data are cut from the content so that image bytes are never read as
-// operators; drawing them is the hooks' business.
+// operators; drawing them is the image service's business.
 #include <cmath>
 #include <cstdint>
 
@@ -107,7 +107,7 @@ void TPDFContentRun::InlineImage() {
     image.Data = content.substr(start, dataEnd - start);
   }
   FTokens.SetPosition(end == content.size() ? end : end + 2);
-  if (FVisible) FCore.Hooks().DrawInlineImage(*this, image);
+  if (FVisible) FCore.Images().DrawInlineImage(*this, image);
 }
 
 }  // namespace quarvel::render

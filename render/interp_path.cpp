@@ -9,16 +9,16 @@ using namespace quarvel::pdf;
 
 namespace {
 
-TPDFXForm PatternMatrix(const TKexPattern& pattern) {
+draw::Matrix PatternMatrix(const TKexPattern& pattern) {
   return {pattern.GetMatrix(0), pattern.GetMatrix(1), pattern.GetMatrix(2),
           pattern.GetMatrix(3), pattern.GetMatrix(4), pattern.GetMatrix(5)};
 }
 
 }  // namespace
 
-std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const TPDFXForm& base) {
+std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const draw::Matrix& base) {
   if (pattern == nullptr) return std::nullopt;
-  return TPDFPatternPaint{pattern, MultiplyXForm(PatternMatrix(*pattern), base)};
+  return TPDFPatternPaint{pattern, draw::Multiply(PatternMatrix(*pattern), base)};
 }
 
 void TPDFContentRun::EnsurePath() {
@@ -31,14 +31,14 @@ void TPDFContentRun::MoveTo() {
   const double y = PopNumber();
   const double x = PopNumber();
   EnsurePath();
-  const TPDFXPoint p = Device(x, y);
+  const draw::Point p = Device(x, y);
   FSurface.MoveTo(p.x, p.y);
 }
 
 void TPDFContentRun::LineTo() {
   const double y = PopNumber();
   const double x = PopNumber();
-  TPDFXPoint p = Device(x, y);
+  draw::Point p = Device(x, y);
   // A line to the current point still draws a dot.
   if (p.x == FSurface.CurrentX() && p.y == FSurface.CurrentY()) {
     p.x -= FState.LineWidth / 100;
@@ -51,7 +51,7 @@ void TPDFContentRun::CurveTo(char kind) {
   double n[6] = {};
   const int count = kind == 'c' ? 6 : 4;
   for (int i = count - 1; i >= 0; --i) n[i] = PopNumber();
-  TPDFXPoint a, b, e;
+  draw::Point a, b, e;
   if (kind == 'c') {
     a = Device(n[0], n[1]);
     b = Device(n[2], n[3]);
@@ -74,7 +74,7 @@ void TPDFContentRun::Rectangle() {
   const double y = PopNumber();
   const double x = PopNumber();
   EnsurePath();
-  const TPDFXPoint p0 = Device(x, y), p1 = Device(x + w, y), p2 = Device(x + w, y + h), p3 = Device(x, y + h);
+  const draw::Point p0 = Device(x, y), p1 = Device(x + w, y), p2 = Device(x + w, y + h), p3 = Device(x, y + h);
   FSurface.MoveTo(p0.x, p0.y);
   FSurface.AddLineToPath(p1.x, p1.y);
   FSurface.AddLineToPath(p2.x, p2.y);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/geometry.h"
 #include "render/colour_types.h"
 #include "render/surface_settings.h"
-#include "render/renderer_xform.h"
 
 namespace quarvel::render {
 
@@ -24,8 +24,8 @@ struct TPDFGraphicsState {
   // when the pattern was set).
   TKexPattern* FillPattern = nullptr;
   TKexPattern* StrokePattern = nullptr;
-  TPDFXForm FillPatternBase;
-  TPDFXForm StrokePatternBase;
+  draw::Matrix FillPatternBase;
+  draw::Matrix StrokePatternBase;
   TColorRef StrokeColor = kColorBlack;
   // Colour-space keys: "DeviceGray", "DeviceRGB", "DeviceCMYK",
   // "Pattern" (with "[" base "]" and ":" + pattern name), or
@@ -38,9 +38,9 @@ struct TPDFGraphicsState {
   int32_t LineCap = 0;
   int32_t LineJoin = 0;
   double MiterLimit = 10.0;
-  TPDFXForm CTM;
-  TPDFXForm TM;
-  TPDFXForm TLM;
+  draw::Matrix CTM;
+  draw::Matrix TM;
+  draw::Matrix TLM;
   double TextScaling = 100;
   double TextSize = 12;
   std::string TextFont;  // "/" + resource name, or "n g R"

@@ -1,5 +1,5 @@
 // TPDFContentRun: text state operators and the hand-over of text showing
-// to the hooks.
+// to the font service.
 #include <algorithm>
 #include <cmath>
 
@@ -10,12 +10,12 @@ namespace quarvel::render {
 using namespace quarvel::pdf;
 
 void TPDFContentRun::NextLine() {
-  FState.TLM = MultiplyXForm(TPDFXForm{1, 0, 0, 1, 0, -FState.TextLeading}, FState.TLM);
+  FState.TLM = draw::Multiply(draw::Matrix{1, 0, 0, 1, 0, -FState.TextLeading}, FState.TLM);
   FState.TM = FState.TLM;
 }
 
 void TPDFContentRun::Show(std::span<const TBytesView> operands) {
-  FCore.Hooks().ShowText(*this, operands);
+  FCore.Fonts().ShowText(*this, operands);
   FArrayCount = 0;
 }
 
@@ -32,13 +32,13 @@ void TPDFContentRun::TextOperator(TOp op) {
     case opTf:
       FState.TextSize = PopNumber();
       FState.TextFont = std::string(PopString());
-      FCore.Hooks().SelectFont(*this);
+      FCore.Fonts().SelectFont(*this);
       break;
     case opTd:
     case opTD: {
       const double ty = PopNumber();
       const double tx = PopNumber();
-      FState.TLM = MultiplyXForm(TPDFXForm{1, 0, 0, 1, tx, ty}, FState.TLM);
+      FState.TLM = draw::Multiply(draw::Matrix{1, 0, 0, 1, tx, ty}, FState.TLM);
       FState.TM = FState.TLM;
       if (op == opTD) FState.TextLeading = -ty;
       break;

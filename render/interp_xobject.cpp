@@ -35,7 +35,7 @@ void TPDFContentRun::PaintXObject() {
   if (subtype == "Form") {
     RunForm(stream, ref);
   } else if (subtype == "Image") {
-    FCore.Hooks().DrawImageXObject(*this, stream, ref);
+    FCore.Images().DrawImageXObject(*this, stream, ref);
   }
 }
 
@@ -54,14 +54,14 @@ void TPDFContentRun::RunForm(TPDFStream* form, TPDFIndRef* ref) {
   const auto matrix = access.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6);
 
   // Whatever the form does, the caller's matrix and clip come back.
-  const TPDFXForm savedMatrix = FCore.CanvasMat;
+  const draw::Matrix savedMatrix = FCore.CanvasMat;
   const int32_t savedClip = FSurface.GetCurrentClipRegion();
   TPDFDictionary* savedParent = FCore.ParentResources;
   FCore.ParentResources = FResources;
   SaveState();
   if (matrix) {
     const auto& m = *matrix;
-    const TPDFXForm product = MultiplyXForm(TPDFXForm{m[0], m[1], m[2], m[3], m[4], m[5]}, FCore.CanvasMat);
+    const draw::Matrix product = draw::Multiply(draw::Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}, FCore.CanvasMat);
     if (product.IsFinite()) FCore.CanvasMat = product;
   }
   FState.CTM = FCore.CanvasMat;
@@ -71,7 +71,7 @@ void TPDFContentRun::RunForm(TPDFStream* form, TPDFIndRef* ref) {
   if (box) {
     const auto& b = *box;
     FSurface.BeginPath();
-    const TPDFXPoint p0 = Device(b[0], b[1]), p1 = Device(b[0], b[3]), p2 = Device(b[2], b[3]), p3 = Device(b[2], b[1]);
+    const draw::Point p0 = Device(b[0], b[1]), p1 = Device(b[0], b[3]), p2 = Device(b[2], b[3]), p3 = Device(b[2], b[1]);
     FSurface.MoveTo(p0.x, p0.y);
     FSurface.AddLineToPath(p1.x, p1.y);
     FSurface.AddLineToPath(p2.x, p2.y);

@@ -10,7 +10,7 @@ TPDFRenderer::TPDFRenderer(pdf::TPDFDocument& document)
 
 TPDFRenderer::~TPDFRenderer() = default;
 
-bool TPDFRenderer::RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+bool TPDFRenderer::RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                               double pageHeight) {
   return FCore->RenderPage(page, bitmap, canvasMat, pageHeight);
 }
@@ -19,6 +19,20 @@ const std::string& TPDFRenderer::ErrorDesc() const { return FCore->ErrorDesc(); 
 
 void TPDFRenderer::ClearCachedResources() { FCore->ClearCachedResources(); }
 
-void TPDFRenderer::SetHooks(std::unique_ptr<TPDFRenderHooks> hooks) { FCore->SetHooks(std::move(hooks)); }
+void TPDFRenderer::SetFontService(std::unique_ptr<TPDFFontService> service) {
+  FCore->SetFontService(std::move(service));
+}
+
+void TPDFRenderer::SetImageService(std::unique_ptr<TPDFImageService> service) {
+  FCore->SetImageService(std::move(service));
+}
+
+void TPDFRenderer::SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service) {
+  FCore->SetAnnotationService(std::move(service));
+}
+
+void TPDFRenderer::SetProgressService(std::unique_ptr<TPDFProgressService> service) {
+  FCore->SetProgressService(std::move(service));
+}
 
 }  // namespace quarvel::render

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/draw/bitmap.h"
+#include "platform/draw/geometry.h"
 #include "render/surface_settings.h"
-#include "render/renderer_xform.h"
 
 namespace quarvel::pdf {
 class TPDFDictionary;
@@ -25,7 +25,10 @@ class TPDFDocument;
 namespace quarvel::render {
 
 class TPDFRendererCore;
-class TPDFRenderHooks;
+class TPDFFontService;
+class TPDFImageService;
+class TPDFAnnotationService;
+class TPDFProgressService;
 
 // Visibility of one optional content group for this render.
 struct TKexOCGState {
@@ -66,7 +69,7 @@ class TPDFRenderer {
   // bitmap pixels; pageHeight is the height of the drawn page area in
   // points. Bad content never fails: drawing stops where the content
   // broke and ErrorDesc tells why. Returns ErrorDesc().empty().
-  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                   double pageHeight);
 
   // The error text of the last page: empty when it rendered cleanly, else
@@ -77,9 +80,14 @@ class TPDFRenderer {
   // Drops the colour spaces and patterns cached for the previous page.
   void ClearCachedResources();
 
-  // Text, images and annotations are drawn through these hooks; without
-  // any (the default) they draw nothing.
-  void SetHooks(std::unique_ptr<TPDFRenderHooks> hooks);
+  // Text, images and annotations are drawn, and progress reported, by the
+  // renderer's services. The defaults draw no text, images or annotations
+  // yet; a service installed here replaces its default (nullptr brings the
+  // default back).
+  void SetFontService(std::unique_ptr<TPDFFontService> service);
+  void SetImageService(std::unique_ptr<TPDFImageService> service);
+  void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
+  void SetProgressService(std::unique_ptr<TPDFProgressService> service);
 
   TPDFRendererCore& Core() { return *FCore; }
 

@@ -8,15 +8,32 @@ namespace quarvel::render {
 using namespace quarvel::pdf;
 
 TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
-    : FOwner(owner), FDocument(document), FHooks(std::make_unique<TPDFRenderHooks>()) {}
+    : FOwner(owner),
+      FDocument(document),
+      FFonts(std::make_unique<TPDFBasicFontService>()),
+      FImages(std::make_unique<TPDFBasicImageService>()),
+      FAnnotations(std::make_unique<TPDFBasicAnnotationService>()),
+      FProgress(std::make_unique<TPDFBasicProgressService>()) {}
 
 TPDFRendererCore::~TPDFRendererCore() = default;
 
-void TPDFRendererCore::SetHooks(std::unique_ptr<TPDFRenderHooks> hooks) {
-  FHooks = hooks != nullptr ? std::move(hooks) : std::make_unique<TPDFRenderHooks>();
+void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
+  FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicFontService>();
 }
 
-bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat,
+void TPDFRendererCore::SetImageService(std::unique_ptr<TPDFImageService> service) {
+  FImages = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicImageService>();
+}
+
+void TPDFRendererCore::SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service) {
+  FAnnotations = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicAnnotationService>();
+}
+
+void TPDFRendererCore::SetProgressService(std::unique_ptr<TPDFProgressService> service) {
+  FProgress = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicProgressService>();
+}
+
+bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                                   double pageHeight) {
   FErrorDesc.clear();
   FSettings = FOwner.FGDIPlusSettings;
@@ -45,7 +62,7 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
   return FErrorDesc.empty();
 }
 
-void TPDFRendererCore::RenderContent(TPDFPicasso& surface, const TPDFRunSource& source) {
+void TPDFRendererCore::RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source) {
   if (source.Page != nullptr) FErrorDesc.clear();
   // The run lives on the heap: nested runs recurse through here.
   auto run = std::make_unique<TPDFContentRun>(*this, surface, source);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/object_access.h"
 #include "render/colour_devicen.h"
 #include "render/colour_indexed.h"
 #include "render/colour_lab.h"
@@ -22,10 +21,14 @@
 #include "render/colour_separation.h"
 #include "render/interp_state.h"
 #include "render/nested_guard.h"
+#include "render/object_access.h"
 #include "render/pattern.h"
-#include "render/surface.h"
+#include "render/annotation_service.h"
+#include "render/font_service.h"
+#include "render/image_service.h"
+#include "render/progress_service.h"
 #include "render/renderer.h"
-#include "render/renderer_hooks.h"
+#include "render/surface.h"
 
 namespace quarvel::render {
 
@@ -57,11 +60,11 @@ class TPDFRendererCore {
   TPDFRendererCore(TPDFRenderer& owner, pdf::TPDFDocument& document);
   ~TPDFRendererCore();
 
-  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const TPDFXForm& canvasMat, double pageHeight);
+  bool RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat, double pageHeight);
   // Runs one content stream on surface (also nested: forms, cells,
   // appearances, glyphs). A page run starts the page's error text afresh;
   // a nested run leaves it as it is.
-  void RenderContent(TPDFPicasso& surface, const TPDFRunSource& source);
+  void RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source);
 
   void ClearCachedResources();
 
@@ -74,7 +77,7 @@ class TPDFRendererCore {
   // Finds (or builds and caches) the pattern or shading named under the
   // resources' Pattern, else Shading dictionary; renders a tiling cell when
   // the surface can tile it. nullptr when none.
-  TKexPattern* LookupPattern(pdf::TPDFDictionary* resources, pdf::TBytesView name, const TPDFPicasso& surface);
+  TKexPattern* LookupPattern(pdf::TPDFDictionary* resources, pdf::TBytesView name, const TPDFGenericCanvas& surface);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 
@@ -92,16 +95,24 @@ class TPDFRendererCore {
   TPDFSimpleColorManager& ColorManager() { return FColorManager; }
   const TPDFObjectAccess& Access() const { return FAccess; }
   TPDFNestedGuard& Guard() { return FGuard; }
-  TPDFRenderHooks& Hooks() { return *FHooks; }
-  void SetHooks(std::unique_ptr<TPDFRenderHooks> hooks);
+  // The services text, images, annotations and progress go to; each is
+  // replaced by the next Set call, nullptr bringing back the default.
+  TPDFFontService& Fonts() { return *FFonts; }
+  TPDFImageService& Images() { return *FImages; }
+  TPDFAnnotationService& Annotations() { return *FAnnotations; }
+  TPDFProgressService& Progress() { return *FProgress; }
+  void SetFontService(std::unique_ptr<TPDFFontService> service);
+  void SetImageService(std::unique_ptr<TPDFImageService> service);
+  void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
+  void SetProgressService(std::unique_ptr<TPDFProgressService> service);
   double DPI() const { return FDPI; }
   // Optional content counts while rendering page content (not pattern
   // cells).
   bool UseOptionalContent() const { return FUseOCG; }
 
   // Shared matrix and hand-over state of the runs.
-  TPDFXForm CanvasMat;
-  TPDFXForm StartMatrix;
+  draw::Matrix CanvasMat;
+  draw::Matrix StartMatrix;
   pdf::TPDFDictionary* ParentResources = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
@@ -119,7 +130,10 @@ class TPDFRendererCore {
   TPDFSimpleColorManager FColorManager;
   TPDFObjectAccess FAccess;
   TPDFNestedGuard FGuard;
-  std::unique_ptr<TPDFRenderHooks> FHooks;
+  std::unique_ptr<TPDFFontService> FFonts;
+  std::unique_ptr<TPDFImageService> FImages;
+  std::unique_ptr<TPDFAnnotationService> FAnnotations;
+  std::unique_ptr<TPDFProgressService> FProgress;
   std::string FErrorDesc;
 
   std::vector<TPDFColorSpaceObject> FColorSpaces;  // identity list

@@ -11,7 +11,8 @@ namespace quarvel::render {
 
 using namespace quarvel::pdf;
 
-TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesView name, const TPDFPicasso& surface) {
+TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesView name,
+                                             const TPDFGenericCanvas& surface) {
   if (resources == nullptr || name.empty()) return nullptr;
   TPDFObject* raw = nullptr;
   if (TPDFDictionary* patterns = TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "Pattern"))) {
@@ -78,7 +79,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   // back afterwards, also when an exception passes.
   struct TSaved {
     TPDFRendererCore& Core;
-    TPDFXForm CanvasMat, StartMatrix;
+    draw::Matrix CanvasMat, StartMatrix;
     TPDFDictionary* ParentResources;
     TPDFGraphicsState InitialState;
     bool UseInitialState, UseOCG;
@@ -95,8 +96,8 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   } saved{*this, CanvasMat, StartMatrix, ParentResources, FInitialState, FUseInitialState, FUseOCG, FDPI};
   FDPI = d;
   FUseOCG = false;  // a cell shows all of its content
-  const TPDFXForm cellMatrix = MultiplyXForm(TPDFXForm{1, 0, 0, 1, -cell.X, -cell.Y},
-                                             TPDFXForm{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
+  const draw::Matrix cellMatrix = draw::Multiply(draw::Matrix{1, 0, 0, 1, -cell.X, -cell.Y},
+                                             draw::Matrix{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
 
   // The cell is drawn on a transparent bitmap, which keeps its coverage:
   // what the content leaves uncovered shows what lies below the pattern.
@@ -116,7 +117,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
       surface.UseGDIModel();
     }
     const auto corner = [&](int i, int j) {
-      const TPDFXPoint p = cellMatrix.Map(pattern.GetBBox(i), pattern.GetBBox(j));
+      const draw::Point p = cellMatrix.Map({pattern.GetBBox(i), pattern.GetBBox(j)});
       return draw::Point{p.x, p.y};
     };
     surface.ClipToRectangle(corner(0, 1), corner(2, 1), corner(2, 3), corner(0, 3));

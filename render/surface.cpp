@@ -1,4 +1,4 @@
-// TPDFPicasso: choosing the model, building paths, images and bounds.
+// TPDFPicasso: choosing the model, building paths and bounds.
 #include "render/surface.h"
 
 #include <cmath>
@@ -9,7 +9,9 @@ namespace quarvel::render {
 
 TPDFPicasso::TPDFPicasso(draw::Bitmap& bitmap) : FCanvas(bitmap) {}
 
-TPDFPicasso::~TPDFPicasso() = default;
+TPDFPicasso::~TPDFPicasso() {
+  while (!FGroupMasks.empty()) EndGroup();
+}
 
 void TPDFPicasso::UseGDIModel() {
   FModel = pmGDI;
@@ -131,30 +133,6 @@ std::optional<draw::Rect> TPDFPicasso::GetPathBounds() const {
   bounds->width += 2 * FLineWidth;
   bounds->height += 2 * FLineWidth;
   return bounds;
-}
-
-void TPDFPicasso::DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) {
-  if (FGraphics == nullptr) return;
-  const std::unique_ptr<draw::Image> image = draw::Image::FromBitmap(bitmap);
-  if (image == nullptr) return;
-  if (FModel == pmGDI) {
-    const double left = std::nearbyint(x), top = std::nearbyint(y);
-    FGraphics->DrawImage(*image, {left, top, std::nearbyint(x + width) - left, std::nearbyint(y + height) - top},
-                         draw::Sampling::kNearest);
-    return;
-  }
-  SetImageQuality();
-  FGraphics->DrawImage(*image, {x, y, width, height}, FSampling);
-  SetVectorQuality();
-}
-
-void TPDFPicasso::DrawAnyImagePoints(const draw::Image& image, draw::Point upperLeft, draw::Point upperRight,
-                                     draw::Point lowerLeft, const draw::ColorKey* key) {
-  if (FModel != pmGDIPlus) return;
-  SetImageQuality();
-  const auto shift = [&](draw::Point p) { return draw::Point{p.x + FPixelShift, p.y + FPixelShift}; };
-  FGraphics->DrawImage(image, shift(upperLeft), shift(upperRight), shift(lowerLeft), FSampling, key);
-  SetVectorQuality();
 }
 
 size_t TPDFPicasso::SkippedCalls() const { return FGraphics != nullptr ? FGraphics->skipped() : 0; }

@@ -1,12 +1,15 @@
-// TPDFPicasso: the drawing surface of a page. The interpreter hands it
-// paths in device pixels and the paint state; the surface fills, strokes
-// and clips them on the page bitmap.
+// TPDFPicasso: the drawing device of a page bitmap. The interpreter hands
+// it paths in device pixels and the paint state; the surface fills,
+// strokes and clips them on the page bitmap, and draws glyphs, images,
+// masks and transparency groups.
 //
 // Two models: the anti-aliasing model (pmGDIPlus), with alpha, dashes,
-// caps and joins, pattern brushes and clipping; and the reduced model
-// (pmGDI), used when the graphics library of the settings cannot be had:
-// aliased, every coordinate rounded to an integer, solid colours only, no
-// clipping. The current user-to-device matrix is kept only to size pens.
+// caps and joins, pattern brushes, clipping, images and groups; and the
+// reduced model (pmGDI), used when the graphics library of the settings
+// cannot be had: aliased, every coordinate rounded to an integer, solid
+// colours only, no clipping, no images but DrawBitmap, groups drawn
+// straight onto the page. The current user-to-device matrix is kept only
+// to size pens.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +29,6 @@
 
 namespace quarvel::render {
 
-// A pattern as a brush source: the pattern and the matrix from its
-// pattern space to device pixels.
-struct TPDFPatternPaint {
-  const TKexPattern* Pattern = nullptr;
-  TPDFXForm PatternToDevice;
-};
-
 // Tile images as BMP data: 32 bits a pixel, premultiplied B, G, R and
 // alpha, rows bottom-up.
 pdf::TBytes EncodeTileBmp(const draw::Image& image);
@@ -45,13 +41,14 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // Draws on bitmap, which must outlive the surface. The model stays
   // pmUnknown (drawing nothing) until one of the Use calls.
   explicit TPDFPicasso(draw::Bitmap& bitmap);
+  // Groups still open are put down first.
   ~TPDFPicasso() override;
 
   void UseGDIModel();
   // The anti-aliasing model when GraphicsLibraryAvailable(FileName), else
   // the reduced model.
   void UseGDIPlusModel(const TGDIPlusSettings& settings);
-  TPDFPicassoModel Model() const { return FModel; }
+  TPDFPicassoModel Model() const override { return FModel; }
   const TGDIPlusSettings& Settings() const { return FSettings; }
 
   // Height of the drawn page area in points.
@@ -66,66 +63,72 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   void AddQBezierToPath(double qX, double qY, double endX, double endY) override;
   void ClosePath() override;
   bool HasPath() const { return FValidPath; }
-  // The current point (device pixels).
-  double CurrentX() const { return FX; }
-  double CurrentY() const { return FY; }
+  double CurrentX() const override { return FX; }
+  double CurrentY() const override { return FY; }
 
   // Painting the open path; each ends the path.
   void StrokePath() override;
   void FillPath() override;
   void StrokeAndFillPath() override;
-  void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) override;
-  void SetCurrentXForm(const TPDFXForm& xform) override { FCurrentXForm = xform; }
-  TPDFXForm GetCurrentXForm() const override { return FCurrentXForm; }
-
-  // Paint state.
-  void SetFillColor(TColorRef color) { FFillColor = color; }
-  void SetFillAlpha(double alpha) { FFillAlpha = alpha; }
-  void SetFillPattern(std::optional<TPDFPatternPaint> pattern) { FFillPattern = pattern; }
-  void SetFillMode(TPDFFillMode mode);
-  void SetStrokeColor(TColorRef color) { FStrokeColor = color; }
-  void SetStrokeAlpha(double alpha) { FStrokeAlpha = alpha; }
-  void SetStrokePattern(std::optional<TPDFPatternPaint> pattern) { FStrokePattern = pattern; }
-  // User-space units; with EnhanceThinLines > 0 a width up to 1 becomes it.
-  void SetLineWidth(double width);
-  void SetLineCapStyle(int32_t cap) { FLineCapStyle = cap; }    // 0 butt, 1 round, 2 square
-  void SetLineJoinStyle(int32_t join) { FLineJoinStyle = join; }  // 0 miter, 1 round, 2 bevel
-  void SetMiterLimit(double limit) { FMiterLimit = limit; }
-  // Lengths and phase in user-space units; empty for a solid line.
-  void SetLineDash(std::span<const float> dash, double phase);
-  // Recorded only: blending does not change the drawing.
-  void SetBlendMode(TPDFBlendMode mode) { FBlendMode = mode; }
-  TPDFBlendMode BlendMode() const { return FBlendMode; }
-
-  // Clipping: the open path becomes a pending clip with the rule; it
-  // takes effect at the next paint or NullPath.
-  void SetClippingPath(TPDFFillMode mode);
   // Ends the path without painting; a pending clip takes effect when
   // ProcessNullPath is set.
-  void NullPath();
-  // A handle of the current clip (0 in the reduced model); handles stay
-  // valid for the surface's life.
-  int32_t GetCurrentClipRegion();
-  // Makes a handle's clip current; 0 and unknown handles do nothing.
-  void SetClippingRegion(int32_t region);
-  // Fills the visible clip area with the fill brush (the shading
-  // operator). Nothing in the reduced model.
-  void FillClippingPath();
-  // Intersects the clip with a device rectangle at once (no pending
-  // state, whatever ProcessNullPath says). Nothing in the reduced model.
-  void ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3);
+  void NullPath() override;
+
+  // Paint state.
+  void SetFillColor(TColorRef color) override { FFillColor = color; }
+  void SetFillAlpha(double alpha) override { FFillAlpha = alpha; }
+  void SetFillPattern(std::optional<TPDFPatternPaint> pattern) override { FFillPattern = pattern; }
+  void SetFillMode(TPDFFillMode mode) override;
+  void SetStrokeColor(TColorRef color) override { FStrokeColor = color; }
+  void SetStrokeAlpha(double alpha) override { FStrokeAlpha = alpha; }
+  void SetStrokePattern(std::optional<TPDFPatternPaint> pattern) override { FStrokePattern = pattern; }
+  // With EnhanceThinLines > 0 a width up to 1 becomes it.
+  void SetLineWidth(double width) override;
+  void SetLineCapStyle(int32_t cap) override { FLineCapStyle = cap; }
+  void SetLineJoinStyle(int32_t join) override { FLineJoinStyle = join; }
+  void SetMiterLimit(double limit) override { FMiterLimit = limit; }
+  void SetLineDash(std::span<const float> dash, double phase) override;
+  // Recorded only: blending of single objects does not change the
+  // drawing (groups blend, by their own parameters).
+  void SetBlendMode(TPDFBlendMode mode) override { FBlendMode = mode; }
+  TPDFBlendMode BlendMode() const { return FBlendMode; }
+  void SetCurrentXForm(const draw::Matrix& xform) override { FCurrentXForm = xform; }
+  draw::Matrix GetCurrentXForm() const override { return FCurrentXForm; }
+
+  // Clipping: nothing of it in the reduced model, where handles are 0.
+  // Handles stay valid for the surface's life; 0 and unknown handles set
+  // nothing.
+  void SetClippingPath(TPDFFillMode mode) override;
+  int32_t GetCurrentClipRegion() override;
+  void SetClippingRegion(int32_t region) override;
+  // No pending state, whatever ProcessNullPath says.
+  void ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3) override;
+  void FillClippingPath() override;
+
+  // Text. The reduced model paints glyphs but keeps no text clip.
+  void BeginText() override;
+  void EndText() override;
+  void DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice, int32_t renderMode) override;
+
+  // Images and masks: nothing in the reduced model but DrawBitmap.
+  void DrawImage(const draw::Image& image, const draw::Matrix& imageToDevice,
+                 const TPDFImageMasking& masking) override;
+  void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice) override;
+  void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) override;
+  // An image onto the parallelogram whose upper-left, upper-right and
+  // lower-left corners are given (device pixels), opaque pixels as they
+  // are (no fill alpha); with a key the colours it matches are left out.
+  void DrawAnyImagePoints(const draw::Image& image, draw::Point upperLeft, draw::Point upperRight,
+                          draw::Point lowerLeft, const draw::ColorKey* key = nullptr);
+
+  // Groups: blend modes map onto the rasteriser's operators. In the
+  // reduced model groups draw straight onto the page.
+  void BeginGroup(const TPDFGroupParams& params) override;
+  void EndGroup() override;
 
   // No effect on the drawing in these models.
   void SaveState() {}
   void RestoreState() {}
-  void BeginGroup() {}
-  void EndGroup() {}
-
-  // An image onto the parallelogram whose upper-left, upper-right and
-  // lower-left corners are given (device pixels); with a key the colours
-  // it matches are left out. Nothing in the reduced model.
-  void DrawAnyImagePoints(const draw::Image& image, draw::Point upperLeft, draw::Point upperRight,
-                          draw::Point lowerLeft, const draw::ColorKey* key = nullptr);
 
   // The path's bounds grown by the line width on every side; nothing
   // without a path.
@@ -146,6 +149,13 @@ class TPDFPicasso final : public TPDFGenericCanvas {
                                        double alpha);
   std::optional<draw::Pen> MakePen();
   void FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient);
+  // Before painting with an axial gradient whose ends are not both
+  // extended: clips to the band between its ends, keeping the clip before
+  // in saved for the caller to set back. False when that band cannot be
+  // worked out: then nothing is to be painted.
+  bool EnterGradientBand(const TPDFPatternPaint* gradient, std::optional<draw::ClipRegion>& saved);
+  // The outline mapped to device pixels as a path is.
+  draw::Path GlyphPath(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice) const;
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();
@@ -178,13 +188,21 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   double FLineDashPhase = 0;
   TPDFBlendMode FBlendMode = bmNormal;
   double FPageHeight = 0;
-  TPDFXForm FCurrentXForm;
+  draw::Matrix FCurrentXForm;
 
   bool FIsClippingPath = false;
   TPDFFillMode FClipMode = pfWinding;
   bool FNeedClipRegion = true;
   int32_t FLastClipRegion = 0;
   std::vector<draw::ClipRegion> FClipRegions;  // handle n is entry n - 1
+
+  // The text object: glyph outlines collected for the text clip.
+  bool FInText = false;
+  bool FTextClipUsed = false;
+  draw::Path FTextClip;
+
+  // One entry per open group: its soft mask's coverage, or nullptr.
+  std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;
 
   // Tile images decoded from the patterns' BMP data, by pattern and tint
   // (uncoloured patterns only; coloured ones use tint 0).

@@ -1,28 +1,24 @@
-// Recording and replaying shapes.
+// Replaying recorded shapes onto a device.
 #include "render/surface_canvas.h"
 
 namespace quarvel::render {
 
-void TPDFGenericShape::Add(TCommand command, std::array<double, 6> coords) {
-  FEntries.push_back({command, coords});
-}
-
-void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& shape, const TPDFXForm& mat) {
+void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& shape, const draw::Matrix& mat) {
   for (const TPDFGenericShape::TEntry& entry : shape.Entries()) {
     const auto& c = entry.Coords;
-    const TPDFXPoint p0 = mat.Map(c[0], c[1]);
+    const draw::Point p0 = mat.Map({c[0], c[1]});
     switch (entry.Command) {
       case TPDFGenericShape::scBeginPath: BeginPath(); break;
       case TPDFGenericShape::scMove: MoveTo(p0.x, p0.y); break;
       case TPDFGenericShape::scLine: AddLineToPath(p0.x, p0.y); break;
       case TPDFGenericShape::scBezier: {
-        const TPDFXPoint p1 = mat.Map(c[2], c[3]);
-        const TPDFXPoint p2 = mat.Map(c[4], c[5]);
+        const draw::Point p1 = mat.Map({c[2], c[3]});
+        const draw::Point p2 = mat.Map({c[4], c[5]});
         AddBezierToPath(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y);
         break;
       }
       case TPDFGenericShape::scQBezier: {
-        const TPDFXPoint p1 = mat.Map(c[2], c[3]);
+        const draw::Point p1 = mat.Map({c[2], c[3]});
         AddQBezierToPath(p0.x, p0.y, p1.x, p1.y);
         break;
       }

@@ -1,20 +1,28 @@
-// TPDFGenericCanvas: what every drawing surface offers to the interpreter,
-// the glyph sources and the image decoder: path building in device
-// pixels, painting, one bitmap call and the current user-to-device matrix.
-// TPDFGenericShape records path commands (glyph outlines) to replay them
-// onto a canvas later under any matrix.
+// TPDFGenericCanvas: the drawing device. The content interpreter, the
+// glyph sources and the image decoder draw through it and nothing else;
+// TPDFPicasso implements it on a page bitmap.
+//
+// Coordinates are device pixels: callers transform them first. The device
+// keeps the current user-to-device matrix only to size pens and to place
+// what is drawn in user units. Paint state set here (colours, alphas,
+// patterns, pen) applies to every later painting call, paths, glyphs and
+// masks alike.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
+#include <optional>
+#include <span>
 
 #include "platform/draw/bitmap.h"
-#include "render/renderer_xform.h"
+#include "platform/draw/geometry.h"
+#include "platform/draw/image.h"
+#include "platform/draw/mask.h"
+#include "render/colour_types.h"
+#include "render/surface_params.h"
+#include "render/surface_settings.h"
+#include "render/surface_shape.h"
 
 namespace quarvel::render {
-
-class TPDFGenericShape;
 
 class TPDFGenericCanvas {
  public:
@@ -22,55 +30,98 @@ class TPDFGenericCanvas {
   TPDFGenericCanvas(const TPDFGenericCanvas&) = delete;
   TPDFGenericCanvas& operator=(const TPDFGenericCanvas&) = delete;
 
+  // Which drawing model the device works in (what it can do).
+  virtual TPDFPicassoModel Model() const = 0;
+
+  // Path building. A path is begun by BeginPath or by the first point.
   virtual void BeginPath() = 0;
   virtual void MoveTo(double newX, double newY) = 0;
   virtual void AddLineToPath(double endX, double endY) = 0;
   virtual void AddBezierToPath(double ctAX, double ctAY, double ctBX, double ctBY, double endX, double endY) = 0;
   virtual void AddQBezierToPath(double qX, double qY, double endX, double endY) = 0;
   virtual void ClosePath() = 0;
+  // The current point.
+  virtual double CurrentX() const = 0;
+  virtual double CurrentY() const = 0;
+
+  // Painting the open path; each ends the path. NullPath ends it without
+  // painting.
   virtual void StrokePath() = 0;
   virtual void FillPath() = 0;
   virtual void StrokeAndFillPath() = 0;
-  // The bitmap stretched into the rectangle (device pixels).
-  virtual void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) = 0;
-  virtual void SetCurrentXForm(const TPDFXForm& xform) = 0;
-  virtual TPDFXForm GetCurrentXForm() const = 0;
+  virtual void NullPath() = 0;
 
-  // Replays the shape with every point mapped by mat.
-  void DrawShape(const TPDFGenericShape& shape, const TPDFXForm& mat);
+  // Paint state.
+  virtual void SetFillColor(TColorRef color) = 0;
+  virtual void SetFillAlpha(double alpha) = 0;
+  virtual void SetFillPattern(std::optional<TPDFPatternPaint> pattern) = 0;
+  virtual void SetFillMode(TPDFFillMode mode) = 0;
+  virtual void SetStrokeColor(TColorRef color) = 0;
+  virtual void SetStrokeAlpha(double alpha) = 0;
+  virtual void SetStrokePattern(std::optional<TPDFPatternPaint> pattern) = 0;
+  // User-space units.
+  virtual void SetLineWidth(double width) = 0;
+  virtual void SetLineCapStyle(int32_t cap) = 0;    // 0 butt, 1 round, 2 square
+  virtual void SetLineJoinStyle(int32_t join) = 0;  // 0 miter, 1 round, 2 bevel
+  virtual void SetMiterLimit(double limit) = 0;
+  // Lengths and phase in user-space units; empty for a solid line.
+  virtual void SetLineDash(std::span<const float> dash, double phase) = 0;
+  // The blend mode of later painting.
+  virtual void SetBlendMode(TPDFBlendMode mode) = 0;
+  // The current user-to-device matrix.
+  virtual void SetCurrentXForm(const draw::Matrix& xform) = 0;
+  virtual draw::Matrix GetCurrentXForm() const = 0;
+
+  // Clipping. SetClippingPath makes the open path a pending clip with the
+  // rule; it takes effect at the next paint or NullPath.
+  virtual void SetClippingPath(TPDFFillMode mode) = 0;
+  // A handle of the current clip, to give back to SetClippingRegion; 0
+  // when the device does not clip.
+  virtual int32_t GetCurrentClipRegion() = 0;
+  virtual void SetClippingRegion(int32_t region) = 0;
+  // Intersects the clip with a device quadrilateral at once.
+  virtual void ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3) = 0;
+  // Fills the visible clip area with the fill paint (the shading
+  // operator).
+  virtual void FillClippingPath() = 0;
+
+  // Text objects. Between BeginText and EndText glyphs drawn with a
+  // render mode of 4 to 7 add their outlines to a text clip, which EndText
+  // intersects with the clip (a text object without such glyphs leaves
+  // the clip alone).
+  virtual void BeginText() = 0;
+  virtual void EndText() = 0;
+  // A glyph outline (path commands of the shape; its paint commands are
+  // ignored) mapped to the device by glyphToDevice, painted by text render
+  // mode: 0 fill, 1 stroke, 2 fill then stroke, 3 nothing, and 4 to 7 the
+  // same plus the text clip. Outlines fill by the nonzero rule; other
+  // modes draw nothing. The open path is left as it is.
+  virtual void DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice,
+                         int32_t renderMode) = 0;
+
+  // Images. Image pixel (u, v), u across and v down from the upper-left
+  // corner, lies at imageToDevice.Map({u, v}). The image is painted at the
+  // fill alpha through its masking.
+  virtual void DrawImage(const draw::Image& image, const draw::Matrix& imageToDevice,
+                         const TPDFImageMasking& masking) = 0;
+  // The fill colour or pattern painted through a coverage mask (a stencil
+  // image) placed like an image.
+  virtual void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice) = 0;
+  // The bitmap stretched into the rectangle.
+  virtual void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) = 0;
+
+  // Transparency groups: what is drawn from BeginGroup to the matching
+  // EndGroup is composited as one, by the parameters, onto what lay below
+  // and within the clip current at EndGroup. Calls nest and must pair up.
+  virtual void BeginGroup(const TPDFGroupParams& params) = 0;
+  virtual void EndGroup() = 0;
+
+  // Replays the shape, paint commands included, with every point mapped by
+  // mat.
+  void DrawShape(const TPDFGenericShape& shape, const draw::Matrix& mat);
 
  protected:
   TPDFGenericCanvas() = default;
-};
-
-class TPDFGenericShape {
- public:
-  enum TCommand : uint8_t {
-    scBeginPath = 0, scMove = 1, scLine = 2, scBezier = 3, scQBezier = 4, scClose = 5,
-    scStroke = 6, scFill = 7, scStrokeAndFill = 8,
-  };
-  struct TEntry {
-    TCommand Command = scBeginPath;
-    std::array<double, 6> Coords{};
-  };
-
-  void BeginPath() { Add(scBeginPath, {}); }
-  void MoveTo(double x, double y) { Add(scMove, {x, y}); }
-  void LineTo(double x, double y) { Add(scLine, {x, y}); }
-  void BezierTo(double ax, double ay, double bx, double by, double x, double y) { Add(scBezier, {ax, ay, bx, by, x, y}); }
-  void QBezierTo(double qx, double qy, double x, double y) { Add(scQBezier, {qx, qy, x, y}); }
-  void ClosePath() { Add(scClose, {}); }
-  void Stroke() { Add(scStroke, {}); }
-  void Fill() { Add(scFill, {}); }
-  void StrokeAndFill() { Add(scStrokeAndFill, {}); }
-
-  const std::vector<TEntry>& Entries() const { return FEntries; }
-  void Clear() { FEntries.clear(); }
-
- private:
-  void Add(TCommand command, std::array<double, 6> coords);
-
-  std::vector<TEntry> FEntries;
 };
 
 }  // namespace quarvel::render

@@ -23,13 +23,12 @@ uint8_t Channel(double value) {
   return static_cast<uint8_t>(std::nearbyint(ClampNumber(value, 0.0, 1.0, 0.0) * 255.0));
 }
 
-draw::Matrix ToMatrix(const TPDFXForm& m, double shift) {
-  return {m.eM11, m.eM12, m.eM21, m.eM22, m.eDx + shift, m.eDy + shift};
-}
+// The matrix with device pixel centres moved by shift.
+draw::Matrix Shifted(const draw::Matrix& m, double shift) { return {m.a, m.b, m.c, m.d, m.e + shift, m.f + shift}; }
 
 // Length of the image of the unit x vector: how many pixels one user unit
 // is along x.
-double XScale(const TPDFXForm& m) { return std::hypot(m.eM11, m.eM12); }
+double XScale(const draw::Matrix& m) { return std::hypot(m.a, m.b); }
 
 }  // namespace
 
@@ -78,7 +77,7 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
     gradient.start = {pattern.GetCoords(0), pattern.GetCoords(1)};
     gradient.end = {pattern.GetCoords(2), pattern.GetCoords(3)};
     gradient.extend = draw::GradientExtend::kPad;
-    gradient.transform = ToMatrix(paint->PatternToDevice, FPixelShift);
+    gradient.transform = Shifted(paint->PatternToDevice, FPixelShift);
     // The samples are spread evenly from 0 to 1; past the stop limit an
     // evenly spaced subset of them is taken, both ends included.
     const int count = pattern.GetRGBCount();
@@ -101,30 +100,36 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
     // top-down from its upper-left corner), then to the device. Copies
     // repeat at the steps, which may leave space between them. The fill
     // alpha is not applied to tiles.
-    const TPDFXForm toCell{cell.Width / image->width(), 0, 0, -cell.Height / image->height(), cell.X,
+    const draw::Matrix toCell{cell.Width / image->width(), 0, 0, -cell.Height / image->height(), cell.X,
                            cell.Y + cell.Height};
     const draw::Point period{xStep / cell.Width * image->width(), yStep / cell.Height * image->height()};
-    return draw::TextureBrush{image, ToMatrix(MultiplyXForm(toCell, paint->PatternToDevice), FPixelShift), FSampling,
+    return draw::TextureBrush{image, Shifted(draw::Multiply(toCell, paint->PatternToDevice), FPixelShift), FSampling,
                               period};
   }
   return std::nullopt;
 }
 
 void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient) {
+  std::optional<draw::ClipRegion> saved;
+  if (!EnterGradientBand(gradient, saved)) return;
+  FGraphics->FillPath(path, brush);
+  if (saved) FGraphics->SetClip(*saved);
+}
+
+bool TPDFPicasso::EnterGradientBand(const TPDFPatternPaint* gradient, std::optional<draw::ClipRegion>& saved) {
   const TKexPattern* pattern = gradient != nullptr ? gradient->Pattern : nullptr;
   if (pattern == nullptr || pattern->GetPatternType() != pkAxialGradient ||
       (pattern->GetExtend(0) && pattern->GetExtend(1))) {
-    FGraphics->FillPath(path, brush);
-    return;
+    return true;
   }
   // An end that is not extended paints nothing beyond it: clip to the
   // band between the ends (in pattern space), wide enough to cover the
   // bitmap.
-  const std::optional<draw::Matrix> inverse = ToMatrix(gradient->PatternToDevice, FPixelShift).Inverse();
+  const std::optional<draw::Matrix> inverse = Shifted(gradient->PatternToDevice, FPixelShift).Inverse();
   const double x0 = pattern->GetCoords(0), y0 = pattern->GetCoords(1);
   const double dx = pattern->GetCoords(2) - x0, dy = pattern->GetCoords(3) - y0;
   const double length = std::hypot(dx, dy);
-  if (!inverse || !(length > 0) || !std::isfinite(length)) return;
+  if (!inverse || !(length > 0) || !std::isfinite(length)) return false;
   double reach = 0;
   const double w = FCanvas.width(), h = FCanvas.height();
   for (const draw::Point corner : {draw::Point{0, 0}, draw::Point{w, 0}, draw::Point{0, h}, draw::Point{w, h}}) {
@@ -137,7 +142,7 @@ void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, con
   const double t0 = pattern->GetExtend(0) ? -reach : 0.0;
   const double t1 = pattern->GetExtend(1) ? length + reach : length;
   draw::Path band;
-  const draw::Matrix toDevice = ToMatrix(gradient->PatternToDevice, FPixelShift);
+  const draw::Matrix toDevice = Shifted(gradient->PatternToDevice, FPixelShift);
   const auto corner = [&](double t, double s) {
     return toDevice.Map({x0 + ux * t + nx * s, y0 + uy * t + ny * s});
   };
@@ -146,10 +151,9 @@ void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, con
   band.LineTo(corner(t1, reach));
   band.LineTo(corner(t0, reach));
   band.Close();
-  const draw::ClipRegion saved = FGraphics->GetClip();
+  saved = FGraphics->GetClip();
   FGraphics->IntersectClip(band);
-  FGraphics->FillPath(path, brush);
-  FGraphics->SetClip(saved);
+  return true;
 }
 
 void TPDFPicasso::FillPath() {

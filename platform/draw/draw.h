@@ -1,6 +1,6 @@
 // The bitmap and 2-D drawing services the renderer draws with: bitmaps
-// with row access and BMP output, paths, pens, brushes, clipping and
-// image drawing.
+// with row access and BMP output, paths, pens, brushes, clipping, image
+// drawing, coverage masks and transparency groups.
 #pragma once
 
 #include "platform/draw/bitmap.h"
@@ -10,6 +10,8 @@
 #include "platform/draw/color.h"
 #include "platform/draw/geometry.h"
 #include "platform/draw/graphics.h"
+#include "platform/draw/group.h"
 #include "platform/draw/image.h"
+#include "platform/draw/mask.h"
 #include "platform/draw/path.h"
 #include "platform/draw/pen.h"

@@ -33,6 +33,8 @@ struct Matrix {
 
   static Matrix Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
   static Matrix Translate(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
+
+  friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
 // first applied first, then second.

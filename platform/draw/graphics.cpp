@@ -19,6 +19,7 @@ void Graphics::Begin() {
   // call.
   cairo_surface_mark_dirty(cairo_get_target(cr_));
   cairo_set_antialias(cr_, internal::Antialias(antialias_));
+  cairo_set_operator(cr_, cairo_operator_t(DrawOperator()));
 }
 
 void Graphics::End() {
@@ -33,6 +34,8 @@ void Graphics::End() {
   // every later call: start over on a fresh surface over the same pixels,
   // with the same clip.
   ++recoveries_;
+  // The open groups' layers go with the old context.
+  for (OpenGroup& group : groups_) group.layered = false;
   cairo_destroy(cr_);
   cr_ = cairo_create(target_.surface());
   ApplyClip(cr_);

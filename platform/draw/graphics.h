@@ -10,17 +10,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
 #include "platform/draw/clip_region.h"
 #include "platform/draw/color.h"
 #include "platform/draw/geometry.h"
+#include "platform/draw/group.h"
 #include "platform/draw/image.h"
+#include "platform/draw/mask.h"
 #include "platform/draw/path.h"
 #include "platform/draw/pen.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace quarvel::draw {
 
@@ -61,6 +65,22 @@ class Graphics {
   void DrawImage(const Image& image, Point upper_left, Point upper_right, Point lower_left,
                  Sampling sampling, const ColorKey* key = nullptr);
 
+  // Paints the brush through the mask placed onto the parallelogram whose
+  // upper-left, upper-right and lower-left corners are given: each pixel
+  // gets the brush at the mask's coverage there.
+  void FillMask(const Mask& mask, Point upper_left, Point upper_right, Point lower_left, const Brush& brush,
+                Sampling sampling);
+
+  // Transparency groups. What is drawn from BeginGroup to the matching
+  // EndGroup goes onto a layer of its own, which EndGroup puts onto what
+  // lies below by the group's style, within the clip current then. Groups
+  // nest; past limits::kMaxOpenGroups open ones, further groups draw
+  // straight onto the layer around them. An EndGroup without a group does
+  // nothing.
+  void BeginGroup(const GroupStyle& style);
+  void EndGroup();
+  size_t open_groups() const { return groups_.size(); }
+
   // Calls refused for invalid input since construction.
   size_t skipped() const { return skipped_; }
   // Times the rasteriser still got into an error state and was set up
@@ -72,6 +92,29 @@ class Graphics {
   void End();
   void Skip() { ++skipped_; }
   void ApplyClip(cairo_t* cr) const;
+  // The pixels drawing lands on: the bitmap, or the layer of the innermost
+  // open group. Layer pixel (x + offset_x, y + offset_y) is bitmap pixel
+  // (x, y), for x in [left, right) and y in [top, bottom).
+  struct Layer {
+    cairo_surface_t* surface = nullptr;
+    uint8_t* data = nullptr;
+    int stride = 0;
+    int format = 0;  // a cairo_format_t
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int offset_x = 0, offset_y = 0;
+  };
+  Layer CurrentLayer() const;
+  struct OpenGroup {
+    bool layered = false;  // pushed as a layer; else drawn straight through
+    bool knockout = false;
+    BlendMode blend = BlendMode::kNormal;
+    double opacity = 1;
+    const Mask* soft_mask = nullptr;
+    int mask_x = 0, mask_y = 0;
+  };
+  // The operator drawing composites with: replacing in a knockout layer,
+  // else over what is there. A cairo_operator_t.
+  int DrawOperator() const;
   // What lies beyond the image's edges when it fills an area: its edge
   // pixels continued, the image repeated, or nothing.
   enum class Beyond : uint8_t { kPad, kRepeat, kNothing };
@@ -81,7 +124,7 @@ class Graphics {
                   Sampling sampling);
   // The same within the bitmap pixels [x0, x1) x [y0, y1); from_device
   // maps bitmap pixels to image pixels.
-  void PaintImageTile(const Path& area, const Image& image, const Matrix& from_device,
+  void PaintImageTile(const Layer& layer, const Path& area, const Image& image, const Matrix& from_device,
                       Beyond beyond, Sampling sampling, int x0, int y0, int x1, int y1);
   // The brush with its image reduced in size when it is drawn strongly
   // shrunk; reduced holds the new image.
@@ -93,6 +136,7 @@ class Graphics {
   cairo_t* cr_;
   ClipRegion clip_;
   bool antialias_ = true;
+  std::vector<OpenGroup> groups_;
   size_t skipped_ = 0;
   size_t recoveries_ = 0;
 };

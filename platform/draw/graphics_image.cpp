@@ -100,15 +100,16 @@ void Graphics::PaintImage(const Path& area, const Image& image, const Matrix& to
   const std::optional<Rect> bounds = area.Bounds();
   if (!bounds) return;
 
-  // The whole pixels the area touches, on the bitmap.
+  // The whole pixels the area touches, on the layer drawn on.
+  const Layer layer = CurrentLayer();
   const double left = internal::ClampCoordinate(bounds->x);
   const double top = internal::ClampCoordinate(bounds->y);
-  int x0 = int(std::clamp(std::floor(left) - 1, 0.0, double(target_.width())));
-  int y0 = int(std::clamp(std::floor(top) - 1, 0.0, double(target_.height())));
-  int x1 = int(std::clamp(std::ceil(internal::ClampCoordinate(left + bounds->width)) + 1, 0.0,
-                                double(target_.width())));
-  int y1 = int(std::clamp(std::ceil(internal::ClampCoordinate(top + bounds->height)) + 1,
-                                0.0, double(target_.height())));
+  int x0 = int(std::clamp(std::floor(left) - 1, double(layer.left), double(layer.right)));
+  int y0 = int(std::clamp(std::floor(top) - 1, double(layer.top), double(layer.bottom)));
+  int x1 = int(std::clamp(std::ceil(internal::ClampCoordinate(left + bounds->width)) + 1, double(layer.left),
+                          double(layer.right)));
+  int y1 = int(std::clamp(std::ceil(internal::ClampCoordinate(top + bounds->height)) + 1, double(layer.top),
+                          double(layer.bottom)));
   if (x0 >= x1 || y0 >= y1) return;
   // Nothing outside the clip needs a view.
   const Rect visible = VisibleClipBounds();
@@ -119,11 +120,11 @@ void Graphics::PaintImage(const Path& area, const Image& image, const Matrix& to
 
   for (int ty = y0; ty < y1; ty += kTileSide)
     for (int tx = x0; tx < x1; tx += kTileSide)
-      PaintImageTile(area, image, *from_device, beyond, sampling, tx, ty,
-                     std::min(x1, tx + kTileSide), std::min(y1, ty + kTileSide));
+      PaintImageTile(layer, area, image, *from_device, beyond, sampling, tx, ty, std::min(x1, tx + kTileSide),
+                     std::min(y1, ty + kTileSide));
 }
 
-void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix& from_device,
+void Graphics::PaintImageTile(const Layer& layer, const Path& area, const Image& image, const Matrix& from_device,
                               Beyond beyond, Sampling sampling, int x0, int y0, int x1, int y1) {
   // Image coordinates as seen from the view's first pixel.
   Matrix m = from_device;
@@ -184,13 +185,14 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
 
   cairo_surface_t* source_surface = source->surface();
   if (source_surface == nullptr) return Skip();
+  if (layer.surface == nullptr || layer.data == nullptr) return Skip();
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> view(cairo_image_surface_create_for_data(
-      target_.Row(y0) + x0 * Bitmap::kBytesPerPixel, cairo_image_surface_get_format(target_.surface()),
-      x1 - x0, y1 - y0,
-      int(target_.stride())));
+      layer.data + ptrdiff_t(y0 + layer.offset_y) * layer.stride + (x0 + layer.offset_x) * Bitmap::kBytesPerPixel,
+      cairo_format_t(layer.format), x1 - x0, y1 - y0, layer.stride));
   std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(view.get()));
   cairo_translate(cr.get(), -x0, -y0);
   ApplyClip(cr.get());
+  cairo_set_operator(cr.get(), cairo_operator_t(DrawOperator()));
 
   cairo_surface_mark_dirty(source_surface);
   internal::PatternPtr pattern(cairo_pattern_create_for_surface(source_surface));
@@ -205,7 +207,7 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
                                           : beyond == Beyond::kPad  ? CAIRO_EXTEND_PAD
                                                                     : CAIRO_EXTEND_NONE);
 
-  cairo_surface_flush(target_.surface());
+  cairo_surface_flush(layer.surface);
   cairo_set_antialias(cr.get(), internal::Antialias(antialias_));
   cairo_set_source(cr.get(), pattern.get());
   cairo_set_fill_rule(cr.get(), internal::Rule(area.fill_rule()));
@@ -214,8 +216,8 @@ void Graphics::PaintImageTile(const Path& area, const Image& image, const Matrix
   cairo_surface_flush(view.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS)
-    ++recoveries_;  // the view is thrown away; the bitmap's surface is untouched
-  cairo_surface_mark_dirty(target_.surface());
+    ++recoveries_;  // the view is thrown away; the layer's surface is untouched
+  cairo_surface_mark_dirty(layer.surface);
 }
 
 void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
@@ -227,12 +229,13 @@ void Graphics::PaintSpacedTexture(const Path& area, const TextureBrush& brush) {
   if (!from_device || w == 0 || h == 0 || !std::isfinite(pw) || !std::isfinite(ph)) return Skip();
   if (!bounds) return;
   // The device pixels that can show a copy: the area within the clip and
-  // the bitmap.
+  // the layer drawn on.
   const Rect visible = VisibleClipBounds();
-  const double left = std::max({bounds->x, visible.x, 0.0});
-  const double top = std::max({bounds->y, visible.y, 0.0});
-  const double right = std::min({bounds->x + bounds->width, visible.x + visible.width, double(target_.width())});
-  const double bottom = std::min({bounds->y + bounds->height, visible.y + visible.height, double(target_.height())});
+  const Layer layer = CurrentLayer();
+  const double left = std::max({bounds->x, visible.x, double(layer.left)});
+  const double top = std::max({bounds->y, visible.y, double(layer.top)});
+  const double right = std::min({bounds->x + bounds->width, visible.x + visible.width, double(layer.right)});
+  const double bottom = std::min({bounds->y + bounds->height, visible.y + visible.height, double(layer.bottom)});
   if (!(left < right) || !(top < bottom)) return;
   double min_u = 0, max_u = 0, min_v = 0, max_v = 0;
   bool first = true;

@@ -6,6 +6,7 @@
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/cairo_util.h"
+#include "platform/draw/mask.h"
 
 namespace quarvel::draw {
 
@@ -87,6 +88,27 @@ std::unique_ptr<Image> Image::WithColorKey(const ColorKey& key) const {
         std::memset(to + x * kBytesPerPixel, 0, kBytesPerPixel);
   }
   return copy;
+}
+
+std::unique_ptr<Image> Image::Masked(const Mask* mask, uint8_t opacity) const {
+  const int w = mask != nullptr ? std::max(width(), mask->width()) : width();
+  const int h = mask != nullptr ? std::max(height(), mask->height()) : height();
+  std::unique_ptr<Image> out = Create(w, h);
+  if (out == nullptr) return nullptr;
+  // Column and row of a source of the given size under copy pixel i of n.
+  const auto source = [](int i, int n, int size) { return int(int64_t(i) * size / n); };
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = Row(source(y, h, height()));
+    const uint8_t* cover = mask != nullptr ? mask->Row(source(y, h, mask->height())) : nullptr;
+    uint8_t* to = out->Row(y);
+    for (int x = 0; x < w; ++x) {
+      unsigned scale = opacity;
+      if (cover != nullptr) scale = (cover[source(x, w, mask->width())] * scale + 127) / 255;
+      const uint8_t* p = from + source(x, w, width()) * kBytesPerPixel;
+      for (int k = 0; k < kBytesPerPixel; ++k) to[x * kBytesPerPixel + k] = uint8_t((p[k] * scale + 127) / 255);
+    }
+  }
+  return out;
 }
 
 std::unique_ptr<Image> Image::Reduced(int new_width, int new_height) const {

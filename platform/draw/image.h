@@ -17,6 +17,7 @@ class PixelStore;
 }
 
 class Bitmap;
+class Mask;
 
 class Image {
  public:
@@ -44,6 +45,12 @@ class Image {
 
   // A copy in which every pixel the key matches is transparent.
   std::unique_ptr<Image> WithColorKey(const ColorKey& key) const;
+  // A copy with every pixel's coverage multiplied by the mask's (when
+  // given) and by opacity / 255. The mask is stretched over the image; when
+  // their sizes differ the copy takes the larger of the two on each side,
+  // each pixel taking the image and mask pixels it falls on. nullptr when
+  // that size is refused.
+  std::unique_ptr<Image> Masked(const Mask* mask, uint8_t opacity) const;
   // A smaller copy, each pixel the average of the pixels it covers;
   // nullptr unless 1 <= new size <= size on both sides.
   std::unique_ptr<Image> Reduced(int new_width, int new_height) const;

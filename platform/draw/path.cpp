@@ -58,6 +58,17 @@ void Path::AddRect(const Rect& r) {
   Close();
 }
 
+void Path::Append(const Path& other) {
+  for (const Segment& s : other.segments_) {
+    switch (s.verb) {
+      case Verb::kMove: MoveTo(s.end); break;
+      case Verb::kLine: LineTo(s.end); break;
+      case Verb::kCurve: CurveTo(s.control1, s.control2, s.end); break;
+      case Verb::kClose: Close(); break;
+    }
+  }
+}
+
 std::optional<Rect> Path::Bounds() const {
   if (segments_.empty()) return std::nullopt;
   Point lo = segments_.front().end, hi = lo;

@@ -53,6 +53,8 @@ class Path {
 
   // Adds a closed rectangle figure.
   void AddRect(const Rect& r);
+  // Adds the figures of other after this path's own.
+  void Append(const Path& other);
 
  private:
   void Note(Point p);

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::Create(40, 40);
     if (bitmap == nullptr) return 0;
     bitmap->Fill(draw::kWhite);
-    renderer.RenderPage(page, *bitmap, render::TPDFXForm{1, 0, 0, -1, 0, 40}, 40);
+    renderer.RenderPage(page, *bitmap, draw::Matrix{1, 0, 0, -1, 0, 40}, 40);
   }
   return 0;
 }

@@ -27,7 +27,7 @@ TEST(RenderCorpus, FirstPagesRender) {
       auto bitmap = draw::Bitmap::Create(153, 198);
       bitmap->Fill(draw::kWhite);
       const double s = 18.0 / 72;
-      const bool ok = renderer.RenderPage(document.PageTree().GetPage(page), *bitmap, TPDFXForm{s, 0, 0, -s, 0, 198}, 792);
+      const bool ok = renderer.RenderPage(document.PageTree().GetPage(page), *bitmap, draw::Matrix{s, 0, 0, -s, 0, 198}, 792);
       EXPECT_EQ(ok, renderer.ErrorDesc().empty());
       if (!ok) {
         EXPECT_EQ(renderer.ErrorDesc().rfind("Rendering exception: ", 0), 0u) << entry.path();

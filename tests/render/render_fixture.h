@@ -11,7 +11,7 @@
 #include "pdf/document/document.h"
 #include "platform/draw/draw.h"
 #include "render/renderer.h"
-#include "render/renderer_hooks.h"
+#include "render/renderer_core.h"
 #include "tests/common/pdf_builder.h"
 
 namespace quarvel::render {
@@ -59,12 +59,15 @@ class RenderFixture : public ::testing::Test {
     Renderer->FGDIPlusSettings = Settings;
     Renderer->FDPI = Dpi;
     Renderer->FOCGStateList = Groups;
-    if (Hooks) Renderer->SetHooks(std::move(Hooks));
+    if (Fonts) Renderer->SetFontService(std::move(Fonts));
+    if (Images) Renderer->SetImageService(std::move(Images));
+    if (Annotations) Renderer->SetAnnotationService(std::move(Annotations));
+    if (Progress) Renderer->SetProgressService(std::move(Progress));
     const double s = Dpi / 72.0;
     const int w = static_cast<int>(Width * s + 0.5), h = static_cast<int>(Height * s + 0.5);
     Bitmap = draw::Bitmap::Create(w, h);
     Bitmap->Fill(draw::kWhite);
-    Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, TPDFXForm{s, 0, 0, -s, 0, double(h)}, Height);
+    Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, draw::Matrix{s, 0, 0, -s, 0, double(h)}, Height);
     Error = Renderer->ErrorDesc();
     return *Bitmap;
   }
@@ -81,7 +84,11 @@ class RenderFixture : public ::testing::Test {
   double Dpi = 72;
   TGDIPlusSettings Settings;
   TKexOCGStateList Groups;
-  std::unique_ptr<TPDFRenderHooks> Hooks;
+  // Services to install instead of the defaults, for the next Render.
+  std::unique_ptr<TPDFFontService> Fonts;
+  std::unique_ptr<TPDFImageService> Images;
+  std::unique_ptr<TPDFAnnotationService> Annotations;
+  std::unique_ptr<TPDFProgressService> Progress;
   std::unique_ptr<pdf::TPDFDocument> Document;
   std::unique_ptr<TPDFRenderer> Renderer;
   std::unique_ptr<draw::Bitmap> Bitmap;

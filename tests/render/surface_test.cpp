@@ -104,7 +104,7 @@ TEST(SurfaceSettings, ShapesReplayUnderAMatrix) {
   shape.QBezierTo(2, 2, 0, 2);
   shape.ClosePath();
   shape.Fill();
-  surface.DrawShape(shape, TPDFXForm{2, 0, 0, 2, 1, 1});
+  surface.DrawShape(shape, draw::Matrix{2, 0, 0, 2, 1, 1});
   EXPECT_EQ(bitmap->Pixel(2, 2), draw::kBlack);
   EXPECT_EQ(bitmap->Pixel(8, 8), draw::kWhite);
   EXPECT_FALSE(surface.HasPath());

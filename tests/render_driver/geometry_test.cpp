@@ -92,7 +92,7 @@ TEST(PageGeometry, CanvasMatPutsTheBoxOnTheBitmap) {
   };
   for (const Case& c : cases) {
     const Placed p = Place("/MediaBox [0 0 612 792]", c.page);
-    const TPDFXPoint at = p.geometry.CanvasMat.Map(c.ux, c.uy);
+    const draw::Point at = p.geometry.CanvasMat.Map({c.ux, c.uy});
     EXPECT_NEAR(at.x, c.px, 1e-9) << c.page << " " << c.ux << "," << c.uy;
     EXPECT_NEAR(at.y, c.py, 1e-9) << c.page << " " << c.ux << "," << c.uy;
   }
@@ -103,10 +103,10 @@ TEST(PageGeometry, RenderAreaSizesTheBitmapAndShiftsIt) {
   const Placed p = Place("/MediaBox [0 0 612 792]", "", ctCropBox, 72, {100.5, 700, 200, 300});
   EXPECT_EQ(p.geometry.PixelWidth, 200);
   EXPECT_EQ(p.geometry.PixelHeight, 300);
-  EXPECT_EQ(p.geometry.CanvasMat.Map(0, 0).x, -100);
-  EXPECT_EQ(p.geometry.CanvasMat.Map(0, 700).y, 0);
+  EXPECT_EQ(p.geometry.CanvasMat.Map({0, 0}).x, -100);
+  EXPECT_EQ(p.geometry.CanvasMat.Map({0, 700}).y, 0);
   const Placed odd = Place("/MediaBox [0 0 612 792]", "", ctCropBox, 72, {101.5, 0, 10, 10});
-  EXPECT_EQ(odd.geometry.CanvasMat.Map(0, 0).x, -102);
+  EXPECT_EQ(odd.geometry.CanvasMat.Map({0, 0}).x, -102);
   // An area without a positive width and height is no area.
   const Placed none = Place("/MediaBox [0 0 612 792]", "", ctCropBox, 72, {10, 10, 0, 50});
   EXPECT_EQ(none.geometry.PixelWidth, 612);

@@ -1,5 +1,8 @@
-// What reaches the hooks: text operators with the text state, images and
-// inline images cut from the content, annotation passes and progress.
+// What reaches the renderer's services: the font service gets text
+// operators with the text state, the image service images and inline
+// images cut from the content, the annotation service its two passes and
+// the progress service the page's progress. Tests install recording
+// services in place of the defaults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +21,9 @@ struct Record {
   std::vector<int> CanvasWidths;
 };
 
-class RecordingHooks : public TPDFRenderHooks {
+class RecordingFonts final : public TPDFFontService {
  public:
-  explicit RecordingHooks(Record& record) : R(record) {}
+  explicit RecordingFonts(Record& record) : R(record) {}
   void SelectFont(TPDFContentRun& run) override { R.Calls.push_back("font " + run.State().TextFont); }
   void ShowText(TPDFContentRun& run, std::span<const pdf::TBytesView> operands) override {
     std::string call = run.Visible() ? "show" : "show hidden";
@@ -28,30 +31,57 @@ class RecordingHooks : public TPDFRenderHooks {
     R.Calls.push_back(call);
     R.LastState = run.State();
   }
+
+ private:
+  Record& R;
+};
+
+class RecordingImages final : public TPDFImageService {
+ public:
+  explicit RecordingImages(Record& record) : R(record) {}
   void DrawImageXObject(TPDFContentRun& run, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) override {
     R.Calls.push_back("image " + std::to_string(ref != nullptr ? ref->ObjNum() : 0));
-    R.CanvasWidths.push_back(run.Surface().Canvas().width());
+    R.CanvasWidths.push_back(dynamic_cast<TPDFPicasso&>(run.Surface()).Canvas().width());
     R.Data.push_back(image->GetStream());
   }
   void DrawInlineImage(TPDFContentRun&, const TPDFInlineImageData& image) override {
     R.Calls.push_back("inline W=" + std::string(image.Find("Width", "W")) + " D=" + std::string(image.Find("Decode", "D")));
     R.Data.emplace_back(image.Data);
   }
+
+ private:
+  Record& R;
+};
+
+class RecordingAnnotations final : public TPDFAnnotationService {
+ public:
+  explicit RecordingAnnotations(Record& record) : R(record) {}
   void DrawAnnotations(TPDFContentRun& run, int pass) override {
     R.Calls.push_back("annotations " + std::to_string(pass) + (run.IsPage() ? " page" : ""));
   }
+
+ private:
+  Record& R;
+};
+
+class RecordingProgress final : public TPDFProgressService {
+ public:
+  explicit RecordingProgress(Record& record) : R(record) {}
   void Progress(intptr_t, int32_t, int32_t, int32_t value) override { R.Progress.push_back(value); }
 
  private:
   Record& R;
 };
 
-class HooksTest : public RenderFixture {
+class ServicesTest : public RenderFixture {
  protected:
   std::vector<std::string> Run(const std::string& content, const std::string& resources = "<< >>",
                                const std::vector<std::string>& extra = {}) {
     R = Record{};
-    Hooks = std::make_unique<RecordingHooks>(R);
+    Fonts = std::make_unique<RecordingFonts>(R);
+    Images = std::make_unique<RecordingImages>(R);
+    Annotations = std::make_unique<RecordingAnnotations>(R);
+    Progress = std::make_unique<RecordingProgress>(R);
     Render(content, resources, extra);
     std::vector<std::string> calls(R.Calls.begin(), R.Calls.end());
     // Drop the annotation passes around the page, checked on their own.
@@ -61,7 +91,7 @@ class HooksTest : public RenderFixture {
   Record R;
 };
 
-TEST_F(HooksTest, TextOperatorsKeepTheStateAndShowThroughTheHook) {
+TEST_F(ServicesTest, TextOperatorsKeepTheStateAndShowThroughTheFontService) {
   EXPECT_EQ(Run("BT /F1 12 Tf (Hi) Tj [(A) -20 (B)] TJ [] TJ ET q /F2 8 Tf Q"),
             (std::vector<std::string>{"font /F1", "show (Hi)", "show (A) -20 (B)", "font /F2", "font /F1"}));
 
@@ -73,16 +103,16 @@ TEST_F(HooksTest, TextOperatorsKeepTheStateAndShowThroughTheHook) {
   EXPECT_EQ(s.TextLeading, 14);
   EXPECT_EQ(s.TextRise, 5);
   EXPECT_EQ(s.TextRenderingMode, 7);
-  EXPECT_EQ(s.TM, (TPDFXForm{1, 0, 0, 1, 10, 20}));
+  EXPECT_EQ(s.TM, (draw::Matrix{1, 0, 0, 1, 10, 20}));
 
   Run("BT 10 20 Td 5 -4 TD T* (x) ' ET");
   EXPECT_EQ(R.LastState.TextLeading, 4);
-  EXPECT_EQ(R.LastState.TLM, (TPDFXForm{1, 0, 0, 1, 15, 8}));
+  EXPECT_EQ(R.LastState.TLM, (draw::Matrix{1, 0, 0, 1, 15, 8}));
 
   EXPECT_EQ(Run("BT 2 0 0 2 5 5 Tm 1 2 (q) \" ET"), (std::vector<std::string>{"show (q)"}));
   EXPECT_EQ(R.LastState.WordSpacing, 1);
   EXPECT_EQ(R.LastState.CharSpacing, 2);
-  EXPECT_EQ(R.LastState.TM, (TPDFXForm{2, 0, 0, 2, 5, 5}));  // leading 0
+  EXPECT_EQ(R.LastState.TM, (draw::Matrix{2, 0, 0, 2, 5, 5}));  // leading 0
 
   // A font set by gs is made current at Tf or at a Q that restores it.
   EXPECT_EQ(Run("q /G gs Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),
@@ -96,7 +126,7 @@ TEST_F(HooksTest, TextOperatorsKeepTheStateAndShowThroughTheHook) {
             (std::vector<std::string>{"show hidden (t)"}));
 }
 
-TEST_F(HooksTest, ImagesReachTheHooksAndInlineDataIsNeverRun) {
+TEST_F(ServicesTest, ImagesReachTheImageServiceAndInlineDataIsNeverRun) {
   const std::vector<std::string> extra = {StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1", "px")};
   EXPECT_EQ(Run("/Im Do /Nothing Do", "<< /XObject << /Im 5 0 R >> >>", extra),
             (std::vector<std::string>{"image 5"}));
@@ -128,7 +158,7 @@ TEST_F(HooksTest, ImagesReachTheHooksAndInlineDataIsNeverRun) {
 // A tiling cell is rendered at the size it has on the page, whatever units
 // its content uses: a cell a million units wide scaled to 4 points gets a
 // small tile (10 times its 4 pixels), not the 3000-pixel maximum.
-TEST_F(HooksTest, TilingCellsRenderAtTheirSizeOnThePage) {
+TEST_F(ServicesTest, TilingCellsRenderAtTheirSizeOnThePage) {
   const std::string cell = "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << /XObject << /Im 6 0 R >> >>";
   const std::vector<std::string> extra = {
       StreamObject(cell + " /BBox [0 0 1000000 1000000] /XStep 1000000 /YStep 1000000 /Matrix [0.000004 0 0 0.000004 0 0]",
@@ -144,7 +174,7 @@ TEST_F(HooksTest, TilingCellsRenderAtTheirSizeOnThePage) {
   EXPECT_EQ(R.CanvasWidths, (std::vector<int>{400}));
 }
 
-TEST_F(HooksTest, AnnotationPassesRunEvenAfterAContentError) {
+TEST_F(ServicesTest, AnnotationPassesRunEvenAfterAContentError) {
   Run("0 g 0 0 1 1 re f");
   EXPECT_EQ(R.Calls, (std::vector<std::string>{"annotations 1 page", "annotations 2 page"}));
   Run("/X Do", "<< /XObject << /X 5 0 R >> >>",
@@ -160,13 +190,27 @@ TEST_F(HooksTest, AnnotationPassesRunEvenAfterAContentError) {
   EXPECT_EQ(R.Calls.size(), 2u);
 }
 
-TEST_F(HooksTest, ProgressRisesToOneHundred) {
+TEST_F(ServicesTest, ProgressRisesToOneHundred) {
   Settings.ProgressWindow = 1;
   Run("0 g 0 0 1 1 re f 0 0 2 2 re f 0 0 3 3 re f");
   ASSERT_FALSE(R.Progress.empty());
   EXPECT_EQ(R.Progress.front(), 2000);
   EXPECT_TRUE(std::is_sorted(R.Progress.begin(), R.Progress.end()));
   EXPECT_LT(R.Progress.back(), 2100);
+}
+
+// Without services of its own the renderer draws no text, images or
+// annotations, and a service given back as nullptr restores the default.
+TEST_F(ServicesTest, DefaultServicesLeaveThePageAlone) {
+  Render("BT /F1 12 Tf (Hi) Tj ET /Im Do BI /W 1 /H 1 /BPC 8 /CS /G ID x EI 0 g 0 0 2 2 re f",
+         "<< /XObject << /Im 5 0 R >> >>",
+         {StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                       std::string(1, '\0'))});
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(10, 10), kWhite8);
+  EXPECT_EQ(At(1, 1), kBlack8);
+  Renderer->SetImageService(nullptr);
+  EXPECT_NE(dynamic_cast<TPDFBasicImageService*>(&Renderer->Core().Images()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// Transparency groups: layers pushed onto the rasteriser's context and put
+// down with a blend operator, an opacity and a soft mask.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/limits.h"
+#include "platform/draw/cairo_util.h"
+#include "platform/draw/graphics.h"
+#include "platform/draw/mask.h"
+#include "platform/draw/replay.h"
+
+namespace quarvel::draw {
+
+namespace {
+
+cairo_operator_t BlendOperator(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::kNormal: return CAIRO_OPERATOR_OVER;
+    case BlendMode::kMultiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::kScreen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::kOverlay: return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::kDarken: return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::kLighten: return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::kColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::kColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::kHardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::kSoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::kDifference: return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::kExclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::kHue: return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::kSaturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::kColor: return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::kLuminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+}  // namespace
+
+void Graphics::BeginGroup(const GroupStyle& style) {
+  OpenGroup group;
+  group.knockout = style.knockout;
+  group.blend = style.blend;
+  group.opacity = std::isnan(style.opacity) ? 1.0 : std::clamp(style.opacity, 0.0, 1.0);
+  group.soft_mask = style.soft_mask;
+  group.mask_x = style.mask_x;
+  group.mask_y = style.mask_y;
+  const bool plain = style.blend == BlendMode::kNormal && group.opacity == 1.0 && style.soft_mask == nullptr &&
+                     !style.knockout;
+  group.layered = (style.isolated || !plain) && groups_.size() < limits::kMaxOpenGroups;
+  if (!group.layered) group.knockout = false;
+  groups_.push_back(group);
+  if (!group.layered) return;
+  Begin();
+  cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+  End();
+}
+
+void Graphics::EndGroup() {
+  if (groups_.empty()) return;
+  const OpenGroup group = groups_.back();
+  groups_.pop_back();
+  if (!group.layered) return;
+  Begin();
+  internal::PatternPtr layer(cairo_pop_group(cr_));
+  // Popping brought back the context of BeginGroup; the clip is the one
+  // current now.
+  ApplyClip(cr_);
+  cairo_set_operator(cr_, BlendOperator(group.blend));
+  cairo_set_source(cr_, layer.get());
+  std::unique_ptr<Mask> faded;
+  const Mask* mask = group.soft_mask;
+  if (mask != nullptr && group.opacity < 1.0) {
+    faded = mask->Faded(uint8_t(std::lround(group.opacity * 255)));
+    mask = faded.get();
+  }
+  if (group.soft_mask != nullptr) {
+    cairo_surface_t* surface = mask != nullptr ? mask->surface() : nullptr;
+    if (surface != nullptr) {
+      cairo_surface_mark_dirty(surface);
+      internal::PatternPtr coverage(cairo_pattern_create_for_surface(surface));
+      cairo_matrix_t m;
+      cairo_matrix_init_translate(&m, -group.mask_x, -group.mask_y);
+      cairo_pattern_set_matrix(coverage.get(), &m);
+      cairo_pattern_set_extend(coverage.get(), CAIRO_EXTEND_NONE);
+      cairo_pattern_set_filter(coverage.get(), CAIRO_FILTER_NEAREST);
+      cairo_mask(cr_, coverage.get());
+    } else {
+      Skip();
+    }
+  } else if (group.opacity < 1.0) {
+    cairo_paint_with_alpha(cr_, group.opacity);
+  } else {
+    cairo_paint(cr_);
+  }
+  cairo_set_operator(cr_, cairo_operator_t(DrawOperator()));
+  End();
+}
+
+int Graphics::DrawOperator() const {
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
+    if (it->layered) return it->knockout ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+Graphics::Layer Graphics::CurrentLayer() const {
+  Layer layer;
+  const bool grouped = std::any_of(groups_.begin(), groups_.end(), [](const OpenGroup& g) { return g.layered; });
+  if (!grouped) {
+    layer.surface = target_.surface();
+    layer.data = target_.height() > 0 ? const_cast<Bitmap&>(target_).Row(0) : nullptr;
+    layer.stride = int(target_.stride());
+    layer.format = layer.surface != nullptr ? cairo_image_surface_get_format(layer.surface) : CAIRO_FORMAT_RGB24;
+    layer.right = target_.width();
+    layer.bottom = target_.height();
+    return layer;
+  }
+  cairo_surface_t* surface = cairo_get_group_target(cr_);
+  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return layer;
+  cairo_surface_flush(surface);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(surface, &dx, &dy);
+  layer.surface = surface;
+  layer.data = cairo_image_surface_get_data(surface);
+  layer.stride = cairo_image_surface_get_stride(surface);
+  layer.format = cairo_image_surface_get_format(surface);
+  layer.offset_x = int(dx);
+  layer.offset_y = int(dy);
+  layer.left = -layer.offset_x;
+  layer.top = -layer.offset_y;
+  layer.right = layer.left + cairo_image_surface_get_width(surface);
+  layer.bottom = layer.top + cairo_image_surface_get_height(surface);
+  if (layer.data == nullptr) layer.right = layer.left, layer.bottom = layer.top;
+  return layer;
+}
+
+}  // namespace quarvel::draw

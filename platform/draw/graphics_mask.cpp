@@ -1,0 +1,105 @@
+// Painting a brush through a coverage mask (stencil images).
+#include <algorithm>
+#include <cmath>
+
+#include "platform/draw/cairo_util.h"
+#include "platform/draw/graphics.h"
+#include "platform/draw/mask.h"
+
+namespace quarvel::draw {
+
+namespace {
+
+// The brush as seen from a bitmap whose pixel (0, 0) is device pixel
+// (x, y).
+Brush Moved(const Brush& brush, double x, double y) {
+  const Matrix shift = Matrix::Translate(-x, -y);
+  if (const auto* linear = std::get_if<LinearGradientBrush>(&brush)) {
+    LinearGradientBrush moved = *linear;
+    moved.transform = Multiply(linear->transform, shift);
+    return moved;
+  }
+  if (const auto* texture = std::get_if<TextureBrush>(&brush)) {
+    TextureBrush moved = *texture;
+    moved.transform = Multiply(texture->transform, shift);
+    return moved;
+  }
+  return brush;
+}
+
+Point Moved(Point p, double x, double y) { return {p.x - x, p.y - y}; }
+
+}  // namespace
+
+void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, Point lower_left, const Brush& brush,
+                        Sampling sampling) {
+  if (mask.width() == 0 || mask.height() == 0) return Skip();
+  const double w = mask.width(), h = mask.height();
+  const Matrix to_device{(upper_right.x - upper_left.x) / w, (upper_right.y - upper_left.y) / w,
+                         (lower_left.x - upper_left.x) / h,  (lower_left.y - upper_left.y) / h,
+                         upper_left.x,                       upper_left.y};
+  const Point lower_right{upper_right.x + lower_left.x - upper_left.x, upper_right.y + lower_left.y - upper_left.y};
+  Path outline;
+  outline.MoveTo(upper_left);
+  outline.LineTo(upper_right);
+  outline.LineTo(lower_right);
+  outline.LineTo(lower_left);
+  outline.Close();
+  if (!outline.valid() || !internal::PatternMatrix(to_device)) return Skip();
+
+  // The whole pixels the mask can cover: within its outline, the clip and
+  // the layer drawn on.
+  const std::optional<Rect> bounds = outline.Bounds();
+  if (!bounds) return;
+  const Rect visible = VisibleClipBounds();
+  const Layer layer = CurrentLayer();
+  const auto floor_of = [](double v) { return std::floor(internal::ClampCoordinate(v)); };
+  const auto ceil_of = [](double v) { return std::ceil(internal::ClampCoordinate(v)); };
+  const int x0 = int(std::max({floor_of(bounds->x), floor_of(visible.x), double(layer.left)}));
+  const int y0 = int(std::max({floor_of(bounds->y), floor_of(visible.y), double(layer.top)}));
+  const int x1 = int(std::min({ceil_of(bounds->x + bounds->width), ceil_of(visible.x + visible.width),
+                               double(layer.right)}));
+  const int y1 = int(std::min({ceil_of(bounds->y + bounds->height), ceil_of(visible.y + visible.height),
+                               double(layer.bottom)}));
+  if (x0 >= x1 || y0 >= y1) return;
+  const int width = x1 - x0, height = y1 - y0;
+
+  // The brush over those pixels, and the mask's coverage of each; both are
+  // drawn by the same checked calls as anything else.
+  std::unique_ptr<Bitmap> paint = Bitmap::CreateTransparent(width, height);
+  std::unique_ptr<Bitmap> cover = Bitmap::CreateTransparent(width, height);
+  std::unique_ptr<Image> coverage = Image::Create(mask.width(), mask.height());
+  std::unique_ptr<Image> result = Image::Create(width, height);
+  if (paint == nullptr || cover == nullptr || coverage == nullptr || result == nullptr) return Skip();
+  for (int y = 0; y < mask.height(); ++y) {
+    const uint8_t* from = mask.Row(y);
+    uint8_t* to = coverage->Row(y);
+    for (int x = 0; x < mask.width(); ++x) std::fill_n(to + x * Image::kBytesPerPixel, Image::kBytesPerPixel, from[x]);
+  }
+  {
+    Graphics g(*paint);
+    g.SetAntialias(antialias_);
+    Path area;
+    area.AddRect({0, 0, double(width), double(height)});
+    g.FillPath(area, Moved(brush, x0, y0));
+    skipped_ += g.skipped();
+  }
+  {
+    Graphics g(*cover);
+    g.SetAntialias(antialias_);
+    g.DrawImage(*coverage, Moved(upper_left, x0, y0), Moved(upper_right, x0, y0), Moved(lower_left, x0, y0), sampling);
+    skipped_ += g.skipped();
+  }
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* colour = paint->Row(y);
+    const uint8_t* covered = cover->Row(y);
+    uint8_t* to = result->Row(y);
+    for (int x = 0; x < width * Image::kBytesPerPixel; x += Image::kBytesPerPixel) {
+      const unsigned a = covered[x + 3];
+      for (int k = 0; k < Image::kBytesPerPixel; ++k) to[x + k] = uint8_t((colour[x + k] * a + 127) / 255);
+    }
+  }
+  DrawImage(*result, Rect{double(x0), double(y0), double(width), double(height)}, Sampling::kNearest);
+}
+
+}  // namespace quarvel::draw

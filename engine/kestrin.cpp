@@ -81,6 +81,22 @@ TEngineDocument* TKestrin::DocumentOfHandle(int32_t handle) const {
   return nullptr;
 }
 
+void TKestrin::ReportWarnings() {
+  if (FWarningOutput == nullptr) return;
+  for (const auto& d : FDocs) {
+    const std::vector<diag::TWarning>& warnings = d->Doc->Diagnostics().Warnings();
+    std::vector<uint64_t>& reported = d->ReportedCounts;
+    if (reported.size() > warnings.size()) reported.clear();  // a new list
+    reported.resize(warnings.size(), 0);
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      if (warnings[i].Count == reported[i]) continue;
+      reported[i] = warnings[i].Count;
+      std::fprintf(FWarningOutput, "warning: %s\n", diag::FormatWarning(warnings[i]).c_str());
+    }
+  }
+  std::fflush(FWarningOutput);
+}
+
 int32_t TKestrin::LastErrorCode() {
   const int32_t c = FLastErrorCode;
   FLastErrorCode = 0;
@@ -140,6 +156,7 @@ int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Pas
       return 0;
     }
     AppendAndSelect(std::make_unique<TEngineDocument>(std::move(doc)));
+    ReportWarnings();
     return 1;
   } catch (const std::bad_alloc&) {
     // Not a verdict on the file: the code stays, the text says what it was.
@@ -158,7 +175,9 @@ int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
   try {
     if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", com::Utf8ToUtf16(PdfDateNow()));
     if (FileName.empty()) return 0;
-    if (FSelDoc->Doc->SaveToFile(PathOf(FileName))) return 1;
+    const bool saved = FSelDoc->Doc->SaveToFile(PathOf(FileName));
+    ReportWarnings();  // writing parses every object not read before
+    if (saved) return 1;
     // Saving records no code, only its reason.
     FLastErrorText = FSelDoc->Doc->LastSaveError();
     return 0;

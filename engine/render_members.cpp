@@ -33,6 +33,7 @@ int32_t TKestrin::RenderPageToFile(double DPI, int32_t Page, int32_t Options, co
   std::string text;
   const int32_t result = render::RenderPageToFile(doc, request, Page, FileName, text);
   FLastRenderError = com::Utf8ToUtf16(text);
+  ReportWarnings();
   return result;
 }
 
@@ -51,9 +52,11 @@ int32_t TKestrin::RenderDocumentToFile(double DPI, int32_t StartPage, int32_t En
     // An output file that cannot be created ends the range; the pages
     // written before it keep their texts.
     FLastRenderError = com::Utf8ToUtf16(text);
+    ReportWarnings();
     throw;
   }
   FLastRenderError = com::Utf8ToUtf16(text);
+  ReportWarnings();
   return 1;
 }
 

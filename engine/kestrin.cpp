@@ -6,7 +6,7 @@
 #include "engine/document_store.h"
 #include "engine/engine.h"
 #include "engine/pdf_date.h"
-#include "pdf/document/smart.h"
+#include "pdf/direct/direct.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
 

@@ -141,7 +141,6 @@ class TKestrin {
   TEngineDocument* FSelDoc = nullptr;
   std::vector<void*> FIntCasts;  // the handle table; entries are never removed
   std::unique_ptr<pdf::TSmartPDFFiles> FOpenFiles;  // direct-access files
-  bool FNeedCoUninit = false;
   std::FILE* FWarningOutput = nullptr;
 };
 

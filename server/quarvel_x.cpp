@@ -42,12 +42,15 @@ BSTR NewBstr(const std::u16string& s) {
 }  // namespace
 
 TQuarvelX::TQuarvelX() : AutoObject(TypeLibrary(), &QuarvelXInterface()) {
+  const HRESULT hr = com::CoInitialize(nullptr);
+  FNeedCoUninit = hr == S_OK || hr == com::S_FALSE;
   pdf = NewEngine();
   ++LiveObjects();
 }
 
 TQuarvelX::~TQuarvelX() {
   pdf.reset();
+  if (FNeedCoUninit) com::CoUninitialize();
   --LiveObjects();
 }
 

@@ -7,8 +7,7 @@
 #include "engine/engine.h"
 #include "engine/pdf_date.h"
 #include "pdf/direct/direct.h"
-#include "platform/com/apartment.h"
-#include "platform/com/bstr.h"
+#include "pdf/syntax/text_string.h"
 
 namespace quarvel::engine {
 
@@ -21,14 +20,12 @@ constexpr int32_t kHandleMask = 0x7FFFFFF;
 constexpr const char16_t* kLibraryIdentification = u"Quarvel PDF engine 1.0";
 
 std::filesystem::path PathOf(const std::u16string& name) {
-  return std::filesystem::path(com::Utf16ToUtf8(name));
+  return std::filesystem::path(pdf::WideToUtf8(name));
 }
 
 }  // namespace
 
 TKestrin::TKestrin() : FOpenFiles(std::make_unique<pdf::TSmartPDFFiles>()) {
-  const com::HRESULT hr = com::CoInitialize(nullptr);
-  FNeedCoUninit = hr == com::S_OK || hr == com::S_FALSE;
   AppendAndSelect(MakeBlankDocument());
 }
 
@@ -36,7 +33,6 @@ TKestrin::~TKestrin() {
   FSelDoc = nullptr;
   FOpenFiles.reset();
   FDocs.clear();
-  if (FNeedCoUninit) com::CoUninitialize();
 }
 
 std::unique_ptr<TEngineDocument> TKestrin::MakeBlankDocument() {
@@ -44,7 +40,7 @@ std::unique_ptr<TEngineDocument> TKestrin::MakeBlankDocument() {
   doc->CreateBlank();
   doc->SetInfo("Producer", kLibraryIdentification);
   doc->SetInfo("Creator", kLibraryIdentification);
-  const std::u16string now = com::Utf8ToUtf16(PdfDateNow());
+  const std::u16string now = pdf::Utf8ToWide(PdfDateNow());
   doc->SetInfo("CreationDate", now);
   doc->SetInfo("ModDate", now);
   return std::make_unique<TEngineDocument>(std::move(doc));
@@ -173,7 +169,7 @@ int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
 int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
   ClearError();
   try {
-    if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", com::Utf8ToUtf16(PdfDateNow()));
+    if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", pdf::Utf8ToWide(PdfDateNow()));
     if (FileName.empty()) return 0;
     const bool saved = FSelDoc->Doc->SaveToFile(PathOf(FileName));
     ReportWarnings();  // writing parses every object not read before

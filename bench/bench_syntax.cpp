@@ -1,6 +1,8 @@
 // Speed of the syntax layer on real files: parsing every object, decoding
 // every stream, and reading the cross-reference data (the chain and the
 // repair scan). The largest files of the corpus are picked at run time.
+// Number tokens with extreme exponents and mantissas are timed too: they
+// must cost about their length, not their value.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -195,13 +197,26 @@ void BM_RawScan(benchmark::State& state, TCorpusFile* f) {
   state.counters["objects/s"] = benchmark::Counter(found, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_ExtremeNumbers(benchmark::State& state) {
+  const TBytes longMantissa = TBytes(1 << 20, '9') + "E-1048570";
+  for (auto _ : state) {
+    for (const char* text : {"1E999999999999", "1E-999999999999", "9E2147483648", "1E99999999999999999999999"}) {
+      benchmark::DoNotOptimize(ParsePDFNumberToken(text));
+    }
+    benchmark::DoNotOptimize(ParsePDFNumberToken(longMantissa));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("ExtremeNumbers", BM_ExtremeNumbers);
   const fs::path dir = fs::path(QUARVEL_CORPUS_DIR) / "pdfjs";
   if (!fs::is_directory(dir)) {
-    std::printf("bench_syntax: no corpus at %s, nothing to measure\n", dir.string().c_str());
+    std::printf("bench_syntax: no corpus at %s, only the corpus-free cases\n", dir.string().c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
   }
   std::vector<fs::directory_entry> pdfs;

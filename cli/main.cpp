@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -17,7 +18,7 @@ using namespace quarvel;
 namespace {
 
 const char* kUsage =
-    "usage: quarvel [--server LIB | --registered] [--registry FILE] COMMAND ...\n"
+    "usage: quarvel [--server LIB | --registered] [--registry FILE] [--verbose] COMMAND ...\n"
     "\n"
     "commands:\n"
     "  convert SOURCE [DEST] [PARAMS]   render pages to JPEG files (DEST defaults to\n"
@@ -34,6 +35,9 @@ const char* kUsage =
     "  --server LIB     load the server from LIB (default: QuarvelM.32.so beside quarvel)\n"
     "  --registered     find the server through the registry store\n"
     "  --registry FILE  use FILE as the registry store\n"
+    "  --verbose        after each operation, print what was repaired or skipped\n"
+    "                   in the documents read, on stderr, one line each:\n"
+    "                   kind, object, offset, limit and count\n"
     "  --help           show this text\n"
     "\n"
     "exit codes: 0 ok, 1 the operation failed, 2 usage error\n";
@@ -65,6 +69,10 @@ int main(int argc, char** argv) {
     } else if (a == "--server") {
       if (i + 1 >= args.size()) return Usage("--server needs a file");
       opt.serverPath = args[++i];
+    } else if (a == "--verbose") {
+      // The server reads this when it creates its engines; it must be set
+      // before the server is loaded.
+      ::setenv("QUARVEL_WARNINGS", "stderr", 1);
     } else if (a == "--registered") {
       opt.useRegistry = true;
     } else if (a == "--registry") {

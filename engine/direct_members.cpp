@@ -2,7 +2,7 @@
 // handle table, for counting pages and rewriting document information.
 #include "engine/engine.h"
 #include "engine/pdf_date.h"
-#include "pdf/document/smart.h"
+#include "pdf/direct/direct.h"
 
 namespace quarvel::engine {
 

@@ -2,7 +2,9 @@
 // form that belongs to it (built on first use).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "pdf/document/document.h"
 #include "pdf/forms/forms.h"
@@ -30,6 +32,8 @@ struct TEngineDocument {
   std::unique_ptr<pdf::TPDFForm> Form;  // built on first use
   bool FormLoaded = false;
   bool UserModDate = false;  // ModDate was set by a caller
+  // Counts of the document's warnings as last reported, by position.
+  std::vector<uint64_t> ReportedCounts;
 
   explicit TEngineDocument(std::unique_ptr<pdf::TPDFDocument> doc);
   // The interactive form, or nullptr when the document has none.

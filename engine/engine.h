@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +77,12 @@ class TKestrin {
   int32_t SelectPage(int32_t PageNumber);
   int32_t SelectedPage();
   uint32_t JPEGQuality() const { return FJPEGQuality; }
+  // Where the warnings of the engine's documents (what was repaired or
+  // skipped while reading them) are written, one line each; nullptr, the
+  // default, writes nothing. ReportWarnings writes those not written yet
+  // (or whose count grew); loading, saving and rendering call it.
+  void SetWarningOutput(std::FILE* out) { FWarningOutput = out; }
+  void ReportWarnings();
   // The selected document, for the layers that work on it.
   TEngineDocument& Selected() { return *FSelDoc; }
 
@@ -134,7 +141,7 @@ class TKestrin {
   TEngineDocument* FSelDoc = nullptr;
   std::vector<void*> FIntCasts;  // the handle table; entries are never removed
   std::unique_ptr<pdf::TSmartPDFFiles> FOpenFiles;  // direct-access files
-  bool FNeedCoUninit = false;
+  std::FILE* FWarningOutput = nullptr;
 };
 
 // The maker string stamped into saved files.

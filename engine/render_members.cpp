@@ -4,7 +4,7 @@
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
-#include "platform/com/bstr.h"
+#include "pdf/syntax/text_string.h"
 #include "render/driver.h"
 #include "render/driver_ocg.h"
 
@@ -32,7 +32,8 @@ int32_t TKestrin::RenderPageToFile(double DPI, int32_t Page, int32_t Options, co
   request.CropType = FRenderCropType;
   std::string text;
   const int32_t result = render::RenderPageToFile(doc, request, Page, FileName, text);
-  FLastRenderError = com::Utf8ToUtf16(text);
+  FLastRenderError = pdf::Utf8ToWide(text);
+  ReportWarnings();
   return result;
 }
 
@@ -50,10 +51,12 @@ int32_t TKestrin::RenderDocumentToFile(double DPI, int32_t StartPage, int32_t En
   } catch (...) {
     // An output file that cannot be created ends the range; the pages
     // written before it keep their texts.
-    FLastRenderError = com::Utf8ToUtf16(text);
+    FLastRenderError = pdf::Utf8ToWide(text);
+    ReportWarnings();
     throw;
   }
-  FLastRenderError = com::Utf8ToUtf16(text);
+  FLastRenderError = pdf::Utf8ToWide(text);
+  ReportWarnings();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "server/quarvel_x.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <new>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,17 @@ TQuarvelX::EngineFactory g_factory;
 
 std::u16string Text(BSTR b) { return std::u16string(BstrView(b)); }
 
+// A host that wants the documents' warnings (what was repaired or skipped
+// while reading them) sets QUARVEL_WARNINGS=stderr before it loads the
+// server: it is a side channel beside the automation interface, read once.
+bool WarningsToStderr() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("QUARVEL_WARNINGS");
+    return value != nullptr && std::string(value) == "stderr";
+  }();
+  return enabled;
+}
+
 BSTR NewBstr(const std::u16string& s) {
   return SysAllocStringLen(s.data(), static_cast<uint32_t>(s.size()));
 }
@@ -30,12 +42,15 @@ BSTR NewBstr(const std::u16string& s) {
 }  // namespace
 
 TQuarvelX::TQuarvelX() : AutoObject(TypeLibrary(), &QuarvelXInterface()) {
+  const HRESULT hr = com::CoInitialize(nullptr);
+  FNeedCoUninit = hr == S_OK || hr == com::S_FALSE;
   pdf = NewEngine();
   ++LiveObjects();
 }
 
 TQuarvelX::~TQuarvelX() {
   pdf.reset();
+  if (FNeedCoUninit) com::CoUninitialize();
   --LiveObjects();
 }
 
@@ -45,11 +60,14 @@ void TQuarvelX::SetEngineFactory(EngineFactory factory) {
 }
 
 std::unique_ptr<engine::TxPDF> TQuarvelX::NewEngine() {
+  std::unique_ptr<engine::TxPDF> engine;
   {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
-    if (g_factory) return g_factory();
+    if (g_factory) engine = g_factory();
   }
-  return std::make_unique<engine::TxPDF>();
+  if (engine == nullptr) engine = std::make_unique<engine::TxPDF>();
+  if (WarningsToStderr()) engine->SetWarningOutput(stderr);
+  return engine;
 }
 
 template <class Body>
@@ -58,6 +76,8 @@ HRESULT TQuarvelX::Run(Body&& body, bool keepMessage) {
   if (!keepMessage) FErrorMessage.clear();
   try {
     body();
+    // Form members parse objects of the document as they go.
+    pdf->ReportWarnings();
     return S_OK;
   } catch (...) {
     std::string message;

@@ -54,6 +54,9 @@ class TQuarvelX final : public com::AutoObject<IQuarvelX> {
 
   std::u16string FLogFile;
   std::string FErrorMessage;  // UTF-8
+  // The object initialises the component library on its thread before it
+  // makes its engine, and balances that when it goes.
+  bool FNeedCoUninit = false;
   std::unique_ptr<engine::TxPDF> pdf;
 };
 

@@ -128,8 +128,10 @@ TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
 TPDFObject* TPDFIndObj::ParseMember() {
   const TPDFObjectStream* container = FParent.ObjectStreamAt(FPlace.ObjStrNum);
   if (container == nullptr) return nullptr;
-  const std::optional<TBytesView> bytes = container->Member(FObjNum, FPlace.ObjStrIndex);
+  bool moved = false;
+  const std::optional<TBytesView> bytes = container->Member(FObjNum, FPlace.ObjStrIndex, &moved);
   if (!bytes) return nullptr;
+  if (moved) FParent.Diagnostics().Warn(diag::TWarningKind::wkObjectMoved, FObjNum, -1);
   size_t length = 0;
   return FParent.Structure().DecodeWithLength(*bytes, length, 0);
 }

@@ -38,9 +38,16 @@ TPDFObjectStream::TPDFObjectStream(TBytes decoded, int64_t first, int64_t n)
   }
 }
 
-std::optional<TBytesView> TPDFObjectStream::Member(int32_t objNum, int32_t index) const {
+std::optional<TBytesView> TPDFObjectStream::Member(int32_t objNum, int32_t index, bool* moved) const {
   if (index < 0 || static_cast<size_t>(index) >= FIndex.size() || FIndex[index].first != objNum) {
-    return std::nullopt;
+    if (FByNumber.empty()) {
+      FByNumber.reserve(FIndex.size());
+      for (size_t i = 0; i < FIndex.size(); ++i) FByNumber.emplace(FIndex[i].first, i);
+    }
+    const auto found = FByNumber.find(objNum);
+    if (found == FByNumber.end()) return std::nullopt;
+    index = static_cast<int32_t>(found->second);
+    if (moved != nullptr) *moved = true;
   }
   const auto size = static_cast<int64_t>(FData.size());
   const int64_t start = FFirst + FIndex[index].second;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,11 @@ class TPDFObjectStream {
   // huge N allocates nothing.
   TPDFObjectStream(TBytes decoded, int64_t first, int64_t n);
 
-  // The bytes of member index, when the index names objNum there.
-  std::optional<TBytesView> Member(int32_t objNum, int32_t index) const;
+  // The bytes of member index, when the index names objNum there. When it
+  // does not (a writer that numbered the members differently from its
+  // cross-reference entries), the member is found by its number, and
+  // *moved, when given, is set.
+  std::optional<TBytesView> Member(int32_t objNum, int32_t index, bool* moved = nullptr) const;
 
   int64_t First() const { return FFirst; }
   int64_t N() const { return FN; }
@@ -32,6 +36,9 @@ class TPDFObjectStream {
   int64_t FFirst;
   int64_t FN;
   std::vector<std::pair<int32_t, int64_t>> FIndex;
+  // Object number -> position in FIndex (the first occurrence), made on
+  // the first lookup by number.
+  mutable std::unordered_map<int32_t, size_t> FByNumber;
 };
 
 }  // namespace quarvel::pdf

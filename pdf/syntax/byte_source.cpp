@@ -40,8 +40,12 @@ int64_t TByteSource::FindForward(TBytesView needle, int64_t from, int64_t to) {
     // Each block also holds the bytes an occurrence starting in it needs.
     const TBytesView chunk = Read(start, std::min(block, to - start) + n - 1);
     const size_t hit = chunk.find(needle);
-    if (hit != TBytesView::npos && start + static_cast<int64_t>(hit) < to) return start + static_cast<int64_t>(hit);
+    if (hit != TBytesView::npos && start + static_cast<int64_t>(hit) < to) {
+      FSearched += start + static_cast<int64_t>(hit) + n - from;
+      return start + static_cast<int64_t>(hit);
+    }
   }
+  FSearched += std::max<int64_t>(to - from, 0);
   return -1;
 }
 
@@ -54,10 +58,14 @@ int64_t TByteSource::FindBackward(TBytesView needle, int64_t from, int64_t to) {
     const int64_t start = std::max(from, end - block);
     const TBytesView chunk = Read(start, end - start);
     const size_t hit = chunk.rfind(needle);
-    if (hit != TBytesView::npos) return start + static_cast<int64_t>(hit);
+    if (hit != TBytesView::npos) {
+      FSearched += to - (start + static_cast<int64_t>(hit));
+      return start + static_cast<int64_t>(hit);
+    }
     if (start == from) break;
     end = start + n - 1;  // occurrences that straddle the block border
   }
+  FSearched += std::max<int64_t>(to - from, 0);
   return -1;
 }
 

@@ -26,12 +26,16 @@ class TByteSource {
   // Position of the last occurrence of needle lying wholly in [from, to),
   // or -1.
   int64_t FindBackward(TBytesView needle, int64_t from, int64_t to);
+  // Bytes the searches have looked at so far: up to and including a hit,
+  // the whole range for a miss. A measure of work that tests can bound.
+  int64_t BytesSearched() const { return FSearched; }
 
  private:
   TBytesView FMemory;
   std::istream* FStream = nullptr;
   int64_t FSize = 0;
   TBytes FScratch;
+  int64_t FSearched = 0;
 };
 
 }  // namespace quarvel::pdf

@@ -119,6 +119,7 @@ bool TPDFXRefReader::ReadSection(int64_t start, TSectionLinks& links) {
 
   int64_t windowStart = std::max<int64_t>(pos - kSectionWindowBefore, 0);
   TBytesView window = FSource.Read(windowStart, kSectionWindow);
+  FBytesParsed += static_cast<int64_t>(window.size());
   size_t t = window.find("txref");
   size_t x = window.find("xref");
   size_t o = window.find(" obj");
@@ -128,6 +129,7 @@ bool TPDFXRefReader::ReadSection(int64_t start, TSectionLinks& links) {
     const size_t blank = std::find_if_not(run.begin(), run.end(), chars::IsWhite) - run.begin();
     windowStart = std::max<int64_t>(pos + static_cast<int64_t>(blank) - 9, 0);
     window = FSource.Read(windowStart, kSectionWindow);
+    FBytesParsed += static_cast<int64_t>(blank + window.size());
     t = window.find("txref");
     x = window.find("xref");
     o = window.find(" obj");
@@ -158,6 +160,7 @@ TPDFDictionary* TPDFXRefReader::ParseDictionaryAt(int64_t pos, TPDFStructure& fa
   factory.SetDiagnostics(FDiagnostics);
   const diag::TDiagnostics::TScope scope(FDiagnostics, -1, pos);
   auto* dict = PDFCast<TPDFDictionary>(factory.DecodeWithLength(text, length, 0));
+  FBytesParsed += static_cast<int64_t>(length);
   // A dictionary still open where the allowance ends was cut by it.
   if (dict != nullptr && length >= text.size() && static_cast<int64_t>(text.size()) == limits::kMaxTrailerBytes) {
     diag::LimitHit(FDiagnostics, limits::kMaxTrailerBytes, -1, pos);
@@ -237,6 +240,7 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& pos) {
     while (cursor < data.size() && (data[cursor] == ' ' || data[cursor] == '\r' || data[cursor] == '\n')) ++cursor;
   }
   pos = entriesPos + static_cast<int64_t>(std::min(cursor, data.size()));
+  FBytesParsed += static_cast<int64_t>(lead + i + std::min(cursor, data.size()));
   return true;
 }
 

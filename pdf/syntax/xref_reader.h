@@ -55,6 +55,12 @@ class TPDFXRefReader {
   bool IsHybrid() const { return FHybrid; }
   int SubsectionCount() const { return FSubsectionCount; }
   int PrevCount() const { return FPrevCount; }
+  // Sections read so far (each counts once, readable or not).
+  int SectionsRead() const { return FSectionsRead; }
+  // Bytes the reader has looked at so far: searched, parsed as
+  // dictionaries and read as table entries. Work that tests can bound by
+  // the size of the input.
+  int64_t BytesScanned() const { return FSource.BytesSearched() + FBytesParsed; }
 
  private:
   // Links found in one section: the older section, the hybrid stream.
@@ -84,6 +90,7 @@ class TPDFXRefReader {
   int FSubsectionCount = 0;
   int FPrevCount = 0;
   int FSectionsRead = 0;
+  int64_t FBytesParsed = 0;
   std::unordered_set<int64_t> FStartList;  // sections already read (loop guard)
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/smart.h"
+#include "pdf/direct/direct.h"
 #include "tests/common/pdf_builder.h"
 
 namespace quarvel::pdf::test {

@@ -2,6 +2,8 @@
 // off, members of object streams, and objects that need themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
@@ -104,6 +106,30 @@ TEST(IndObj, ObjectStreamMembers) {
   TPDFDocument d;
   ASSERT_EQ(d.LoadFromString(ObjectStreamFile()), kLoadOK);
   EXPECT_NE(PDFCast<TPDFNull>(d.Resolve(5)), nullptr);
+}
+
+TEST(IndObj, ObjectStreamMemberAtAnotherIndexIsFoundByItsNumber) {
+  // Entries whose indexes do not match the stream's own numbering: the
+  // members are found by number, and the move is a warning.
+  PdfBuilder b("%PDF-1.5\n");
+  b.Obj(1, "<</Type /Catalog /Pages 2 0 R>>");
+  std::string dict;
+  const std::string data = test::ObjStmBody({{2, "<</Type /Pages /Count 1 /Kids [3 0 R]>>"},
+                                             {3, "<</Type /Page /Parent 2 0 R>>"},
+                                             {4, "<</Title (renumbered)>>"}},
+                                            dict);
+  b.Stream(10, dict, data);
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromString(b.WithXRefStream(20, "/Root 1 0 R /Info 4 0 R", {{2, {10, 2}}, {3, {10, 0}}, {4, {10, 7}}})),
+            kLoadOK);
+  EXPECT_EQ(d.GetPageCount(), 1);
+  EXPECT_EQ(d.GetInfo("Title"), u"renumbered");
+  for (const int32_t num : {2, 3, 4}) {
+    const auto& warnings = d.Diagnostics().Warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [num](const diag::TWarning& w) {
+      return w.Kind == diag::TWarningKind::wkObjectMoved && w.ObjNum == num;
+    })) << num;
+  }
 }
 
 TEST(IndObj, ObjectStreamsThatNeedEachOtherEnd) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/com/com.h"
 
@@ -236,6 +239,75 @@ TEST(QuarvelHost, FillsAFormAndStampsTheMaker) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("SaveToFile: cannot write \"no/such/out.pdf\""), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir.path() / "no"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The lines of text that start with prefix.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, prefix.size(), prefix) == 0) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(QuarvelHost, VerboseNamesWhatWasRepairedOnStderr) {
+  TempDir dir;
+  std::string damaged = ReadAll(QUARVEL_SAMPLE_PDF);
+  ASSERT_FALSE(damaged.empty());
+  // The cross-reference position points at the header: the table is
+  // unreadable and the objects are found by a scan.
+  const size_t at = damaged.rfind("startxref");
+  ASSERT_NE(at, std::string::npos);
+  damaged.replace(at, damaged.find("%%EOF", at) - at, "startxref\n1\n");
+  {
+    FILE* f = std::fopen((dir.path() / "damaged.pdf").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(damaged.data(), 1, damaged.size(), f);
+    std::fclose(f);
+  }
+
+  HostRun r = Quarvel("--verbose call LoadFromFile damaged.pdf -- ErrorMessage", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\n\n");  // the calls' own output is unchanged
+  const std::vector<std::string> warnings = LinesStarting(r.err, "warning: ");
+  const auto has = [&](const std::string& line) {
+    return std::find(warnings.begin(), warnings.end(), line) != warnings.end();
+  };
+  EXPECT_TRUE(has("warning: xref-section-unreadable object=- offset=1 limit=- count=1")) << r.err;
+  EXPECT_TRUE(has("warning: xref-rebuilt object=- offset=- limit=- count=1")) << r.err;
+
+  // Saving reads every object; warnings already printed are not repeated.
+  r = Quarvel("--verbose call LoadFromFile damaged.pdf -- SaveToFile out.pdf", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> again = LinesStarting(r.err, "warning: xref-rebuilt");
+  EXPECT_EQ(again.size(), 1u) << r.err;
+
+  // Without the option, and for an intact file, nothing is printed.
+  r = Quarvel("call LoadFromFile damaged.pdf", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(LinesStarting(r.err, "warning: ").empty()) << r.err;
+  r = Quarvel("--verbose call LoadFromFile '" + std::string(QUARVEL_SAMPLE_PDF) + "'", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(LinesStarting(r.err, "warning: ").empty()) << r.err;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The lenient object parser and the string-token decoders.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "pdf/syntax/syntax.h"
 
@@ -75,8 +74,9 @@ TEST(Parser, NumbersAndReferences) {
   for (const auto& c : cases) ExpectParses(c);
 }
 
-TEST(Parser, HugeExponentsReturnAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
+// Their cost (about the token's length, not its value) is timed in
+// bench/bench_syntax.cpp.
+TEST(Parser, HugeExponentsReadAsTheirLimits) {
   for (const char* text : {"1E999999999999", "1E-999999999999", "9E2147483648"}) {
     ExpectParses({text, "0", strlen(text)});
   }
@@ -85,7 +85,6 @@ TEST(Parser, HugeExponentsReturnAtOnce) {
   const TBytes longMantissa(1 << 20, '9');
   TPDFStructure s;
   EXPECT_EQ(s.Decode(longMantissa + "E-1048570")->Output(), "1000000");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(Parser, Strings) {

@@ -1,7 +1,6 @@
 // Cross-reference reading: startxref, classic tables, streams, chains.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "pdf/syntax/filters.h"
@@ -141,13 +140,20 @@ TEST(XRefTable, LongPrevChainEndsAtTheSectionLimit) {
     text += "xref\n0 1\n0000000000 65535 f\r\ntrailer\n<</Size 1/Prev " + std::to_string(prev) + ">>\n";
     prev = pos;
   }
-  const auto start = std::chrono::steady_clock::now();
   TPDFXRefReader reader(text);
+  diag::TDiagnostics warnings;
+  reader.SetDiagnostics(&warnings);
   int64_t reads = 0;
   reader.SetOnXRefRead([&](int64_t pos) { reads += pos >= 0; });
   EXPECT_FALSE(reader.ReadXRef(prev));
   EXPECT_EQ(reads, limits::kMaxXrefSections);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(reader.SectionsRead(), limits::kMaxXrefSections);
+  EXPECT_EQ(warnings.LimitTrips("MaxXrefSections"), 1u);
+  // Each section read costs about its own bytes: the reader never searches
+  // far beyond the section it reads. The sections read are a fifth of the
+  // file, so even twice their bytes stays below the file's size.
+  EXPECT_LT(reader.BytesScanned(), static_cast<int64_t>(text.size()));
+  EXPECT_GT(reader.BytesScanned(), 0);
 }
 
 // Cross-reference stream data: entries of widths W, rows of the PNG "Up"

@@ -1,4 +1,4 @@
-#include "pdf/document/smart_xref.h"
+#include "pdf/direct/direct_xref.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pdf/document/smart_files.h"
+#include "pdf/direct/direct_files.h"
 
 #include <algorithm>
 #include <exception>

@@ -4,9 +4,9 @@
 // on their own.
 #pragma once
 
-#include "pdf/document/smart_document.h"
-#include "pdf/document/smart_files.h"
-#include "pdf/document/smart_info.h"
-#include "pdf/document/smart_link.h"
-#include "pdf/document/smart_reader.h"
-#include "pdf/document/smart_writer.h"
+#include "pdf/direct/direct_document.h"
+#include "pdf/direct/direct_files.h"
+#include "pdf/direct/direct_info.h"
+#include "pdf/direct/direct_link.h"
+#include "pdf/direct/direct_reader.h"
+#include "pdf/direct/direct_writer.h"

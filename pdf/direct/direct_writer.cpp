@@ -1,4 +1,4 @@
-#include "pdf/document/smart_writer.h"
+#include "pdf/direct/direct_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The document information dictionary and the in-memory decryption of a
 // direct-access document.
 #include "pdf/document/object_copy.h"
-#include "pdf/document/smart_document.h"
-#include "pdf/document/smart_file_id.h"
-#include "pdf/document/smart_info.h"
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_document.h"
+#include "pdf/direct/direct_file_id.h"
+#include "pdf/direct/direct_info.h"
+#include "pdf/direct/direct_reader.h"
 
 namespace quarvel::pdf {
 

@@ -6,9 +6,8 @@
 #include "engine/document_store.h"
 #include "engine/engine.h"
 #include "engine/pdf_date.h"
-#include "pdf/document/smart.h"
-#include "platform/com/apartment.h"
-#include "platform/com/bstr.h"
+#include "pdf/direct/direct.h"
+#include "pdf/syntax/text_string.h"
 
 namespace quarvel::engine {
 
@@ -21,14 +20,12 @@ constexpr int32_t kHandleMask = 0x7FFFFFF;
 constexpr const char16_t* kLibraryIdentification = u"Quarvel PDF engine 1.0";
 
 std::filesystem::path PathOf(const std::u16string& name) {
-  return std::filesystem::path(com::Utf16ToUtf8(name));
+  return std::filesystem::path(pdf::WideToUtf8(name));
 }
 
 }  // namespace
 
 TKestrin::TKestrin() : FOpenFiles(std::make_unique<pdf::TSmartPDFFiles>()) {
-  const com::HRESULT hr = com::CoInitialize(nullptr);
-  FNeedCoUninit = hr == com::S_OK || hr == com::S_FALSE;
   AppendAndSelect(MakeBlankDocument());
 }
 
@@ -36,7 +33,6 @@ TKestrin::~TKestrin() {
   FSelDoc = nullptr;
   FOpenFiles.reset();
   FDocs.clear();
-  if (FNeedCoUninit) com::CoUninitialize();
 }
 
 std::unique_ptr<TEngineDocument> TKestrin::MakeBlankDocument() {
@@ -44,7 +40,7 @@ std::unique_ptr<TEngineDocument> TKestrin::MakeBlankDocument() {
   doc->CreateBlank();
   doc->SetInfo("Producer", kLibraryIdentification);
   doc->SetInfo("Creator", kLibraryIdentification);
-  const std::u16string now = com::Utf8ToUtf16(PdfDateNow());
+  const std::u16string now = pdf::Utf8ToWide(PdfDateNow());
   doc->SetInfo("CreationDate", now);
   doc->SetInfo("ModDate", now);
   return std::make_unique<TEngineDocument>(std::move(doc));
@@ -79,6 +75,22 @@ TEngineDocument* TKestrin::DocumentOfHandle(int32_t handle) const {
   for (const auto& d : FDocs)
     if (d.get() == p) return d.get();
   return nullptr;
+}
+
+void TKestrin::ReportWarnings() {
+  if (FWarningOutput == nullptr) return;
+  for (const auto& d : FDocs) {
+    const std::vector<diag::TWarning>& warnings = d->Doc->Diagnostics().Warnings();
+    std::vector<uint64_t>& reported = d->ReportedCounts;
+    if (reported.size() > warnings.size()) reported.clear();  // a new list
+    reported.resize(warnings.size(), 0);
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      if (warnings[i].Count == reported[i]) continue;
+      reported[i] = warnings[i].Count;
+      std::fprintf(FWarningOutput, "warning: %s\n", diag::FormatWarning(warnings[i]).c_str());
+    }
+  }
+  std::fflush(FWarningOutput);
 }
 
 int32_t TKestrin::LastErrorCode() {
@@ -140,6 +152,7 @@ int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Pas
       return 0;
     }
     AppendAndSelect(std::make_unique<TEngineDocument>(std::move(doc)));
+    ReportWarnings();
     return 1;
   } catch (const std::bad_alloc&) {
     // Not a verdict on the file: the code stays, the text says what it was.
@@ -156,9 +169,11 @@ int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
 int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
   ClearError();
   try {
-    if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", com::Utf8ToUtf16(PdfDateNow()));
+    if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", pdf::Utf8ToWide(PdfDateNow()));
     if (FileName.empty()) return 0;
-    if (FSelDoc->Doc->SaveToFile(PathOf(FileName))) return 1;
+    const bool saved = FSelDoc->Doc->SaveToFile(PathOf(FileName));
+    ReportWarnings();  // writing parses every object not read before
+    if (saved) return 1;
     // Saving records no code, only its reason.
     FLastErrorText = FSelDoc->Doc->LastSaveError();
     return 0;

@@ -1,4 +1,4 @@
-#include "pdf/document/smart_object_bytes.h"
+#include "pdf/direct/direct_object_bytes.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_reader.h"
 
 #include <algorithm>
 #include <istream>
 
 #include "pdf/document/header.h"
-#include "pdf/document/smart_object_bytes.h"
+#include "pdf/direct/direct_object_bytes.h"
 #include "base/limits.h"
 #include "pdf/syntax/xref_reader.h"
 

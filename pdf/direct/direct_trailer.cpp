@@ -1,6 +1,6 @@
 // The trailer of a rewritten file.
 #include "pdf/document/object_copy.h"
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_reader.h"
 
 namespace quarvel::pdf {
 

@@ -1,4 +1,4 @@
-#include "pdf/document/smart_file_id.h"
+#include "pdf/direct/direct_file_id.h"
 
 #include <array>
 #include <charconv>

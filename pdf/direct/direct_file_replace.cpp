@@ -1,4 +1,4 @@
-#include "pdf/document/smart_file_replace.h"
+#include "pdf/direct/direct_file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "pdf/document/smart_link.h"
+#include "pdf/direct/direct_link.h"
 
 #include <exception>
 #include <system_error>
 
-#include "pdf/document/smart_file_id.h"
-#include "pdf/document/smart_writer.h"
+#include "pdf/direct/direct_file_id.h"
+#include "pdf/direct/direct_writer.h"
 
 namespace quarvel::pdf {
 namespace {

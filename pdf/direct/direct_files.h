@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/smart_link.h"
+#include "pdf/direct/direct_link.h"
 
 namespace quarvel::pdf {
 

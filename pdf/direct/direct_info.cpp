@@ -1,7 +1,7 @@
-#include "pdf/document/smart_info.h"
+#include "pdf/direct/direct_info.h"
 
 #include "pdf/document/document_crypt.h"
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_reader.h"
 
 namespace quarvel::pdf {
 namespace {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "pdf/document/smart_document.h"
-#include "pdf/document/smart_file_replace.h"
-#include "pdf/document/smart_info.h"
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_document.h"
+#include "pdf/direct/direct_file_replace.h"
+#include "pdf/direct/direct_info.h"
+#include "pdf/direct/direct_reader.h"
 
 namespace quarvel::pdf {
 

@@ -1,10 +1,10 @@
-#include "pdf/document/smart_document.h"
+#include "pdf/direct/direct_document.h"
 
 #include <algorithm>
 
 #include "pdf/document/object_copy.h"
-#include "pdf/document/smart_info.h"
-#include "pdf/document/smart_reader.h"
+#include "pdf/direct/direct_info.h"
+#include "pdf/direct/direct_reader.h"
 #include "base/limits.h"
 
 namespace quarvel::pdf {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pdf/document/object_stream.h"
-#include "pdf/document/smart_xref.h"
+#include "pdf/direct/direct_xref.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-urw-base35
   qpdf mupdf-tools poppler-utils python3
+  libjpeg-turbo-progs python3-numpy
 )
 
 missing=()

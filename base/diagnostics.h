@@ -97,6 +97,8 @@ class TDiagnostics {
   };
 
   void Warn(TWarningKind kind, int32_t objNum, int64_t offset, std::string_view limit = {}) {
+    // Known even when the list has no room left for the warning itself.
+    if (IsRepairKind(kind)) FRepaired = true;
     if (objNum < 0) objNum = FContext.ObjNum;
     const TKey key{kind, objNum, limit};
     if (const auto it = FIndex.find(key); it != FIndex.end()) {
@@ -131,12 +133,8 @@ class TDiagnostics {
     }
     return false;
   }
-  bool HasRepairs() const {
-    for (const TWarning& w : FWarnings) {
-      if (IsRepairKind(w.Kind)) return true;
-    }
-    return false;
-  }
+  // A warning of a repair kind was given (stored or not).
+  bool HasRepairs() const { return FRepaired; }
   // How often the named limit tripped, over all objects.
   uint64_t LimitTrips(std::string_view name) const {
     uint64_t trips = 0;
@@ -149,6 +147,7 @@ class TDiagnostics {
     FWarnings.clear();
     FIndex.clear();
     FContext = {};
+    FRepaired = false;
   }
 
  private:
@@ -156,6 +155,7 @@ class TDiagnostics {
   std::vector<TWarning> FWarnings;
   std::map<TKey, size_t> FIndex;
   TContext FContext;
+  bool FRepaired = false;
 };
 
 // One line of text for a warning: kind, object, offset, limit, count

@@ -1,5 +1,7 @@
 // Direct access: files read in place, named by handles of the engine's
 // handle table, for counting pages and rewriting document information.
+#include <new>
+
 #include "engine/engine.h"
 #include "engine/pdf_date.h"
 #include "pdf/direct/direct.h"
@@ -19,32 +21,57 @@ int32_t OpenWith(pdf::TSmartPDFFiles& files, const std::u16string& name,
 int32_t TKestrin::DAOpenFile(const std::u16string& InputFileName, const std::u16string& Password) {
   ClearError();
   void* link = nullptr;
-  if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) return 0;
+  try {
+    if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) return 0;
+  } catch (const std::bad_alloc&) {
+    SetError(kErrCannotOpen, kOutOfMemoryText);
+    return 0;
+  }
   return RegisterHandle(link);
 }
 
 int32_t TKestrin::DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password) {
   ClearError();
   void* link = nullptr;
-  if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) return 0;
+  try {
+    if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) return 0;
+  } catch (const std::bad_alloc&) {
+    SetError(kErrCannotOpen, kOutOfMemoryText);
+    return 0;
+  }
   return RegisterHandle(link);
 }
 
 int32_t TKestrin::DAGetPageCount(int32_t FileHandle) {
-  return FOpenFiles->GetPageCount(ResolveHandle(FileHandle));
+  try {
+    return FOpenFiles->GetPageCount(ResolveHandle(FileHandle));
+  } catch (const std::bad_alloc&) {
+    FLastErrorText = kOutOfMemoryText;  // no code of its own
+    return 0;
+  }
 }
 
 int32_t TKestrin::DASetInformation(int32_t FileHandle, const std::u16string& Key, const std::u16string& NewValue) {
-  return FOpenFiles->SetInformation(ResolveHandle(FileHandle), Key, NewValue);
+  try {
+    return FOpenFiles->SetInformation(ResolveHandle(FileHandle), Key, NewValue);
+  } catch (const std::bad_alloc&) {
+    FLastErrorText = kOutOfMemoryText;
+    return 0;
+  }
 }
 
 int32_t TKestrin::DASaveAsFile(int32_t FileHandle, const std::u16string& OutputFileName) {
   ClearError();
   pdf::TSmartSaveOptions options;
   options.ModDate = PdfDateNow();
-  pdf::TSmartPDFFiles::TResult r = FOpenFiles->SaveAsFile(ResolveHandle(FileHandle), OutputFileName, options);
-  FLastErrorCode = r.ErrorCode;
-  return r.Result;
+  try {
+    pdf::TSmartPDFFiles::TResult r = FOpenFiles->SaveAsFile(ResolveHandle(FileHandle), OutputFileName, options);
+    FLastErrorCode = r.ErrorCode;
+    return r.Result;
+  } catch (const std::bad_alloc&) {
+    SetError(kErrSaveFailed, kOutOfMemoryText);
+    return 0;
+  }
 }
 
 int32_t TKestrin::DACloseFile(int32_t FileHandle) { return FOpenFiles->Close(ResolveHandle(FileHandle)); }

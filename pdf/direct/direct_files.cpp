@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "pdf/syntax/text_string.h"
 
@@ -38,6 +39,8 @@ TSmartPDFFiles::TOpened TSmartPDFFiles::Open(TWideView fileName, TWideView passw
     if (!link->Okay()) return {nullptr, OpenProblemCode(link->OpenProblem())};
     FOpenFiles.push_back(std::move(link));
     return {FOpenFiles.back().get(), 0};
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory is no answer about the file
   } catch (const std::exception&) {
     return {nullptr, 0};
   }
@@ -55,6 +58,8 @@ int32_t TSmartPDFFiles::GetPageCount(const void* obj) const {
   if (link == nullptr) return 0;
   try {
     return link->Document()->PageCount();
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory is no answer about the file
   } catch (const std::exception&) {
     return 0;
   }
@@ -67,6 +72,8 @@ int32_t TSmartPDFFiles::SetInformation(const void* obj, TWideView key, TWideView
     link->Document()->SetInformation(WideToUtf8(key), value);
     if (key == u"ModDate") link->Document()->SetUserModDate();
     return 1;
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory is no answer about the file
   } catch (const std::exception&) {
     return 0;
   }
@@ -79,6 +86,8 @@ TSmartPDFFiles::TResult TSmartPDFFiles::SaveAsFile(const void* obj, TWideView ou
   TSmartReplaceResult result = rrWriteFailed;
   try {
     result = link->SaveAsFile(FilePath(outputName), options);
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory is no answer about the file
   } catch (const std::exception&) {
     result = rrWriteFailed;
   }

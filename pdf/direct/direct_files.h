@@ -43,6 +43,8 @@ class TSmartPDFFiles {
   TSmartPDFFiles(const TSmartPDFFiles&) = delete;
   TSmartPDFFiles& operator=(const TSmartPDFFiles&) = delete;
 
+  // Failures become results and codes; only running out of memory throws
+  // (std::bad_alloc), here and in the members below.
   TOpened Open(TWideView fileName, TWideView password, bool readOnly);
   // The link when obj is a link of this list, else nullptr.
   TSmartPDFLink* Find(const void* obj) const;

@@ -1,6 +1,7 @@
 #include "pdf/direct/direct_link.h"
 
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "pdf/direct/direct_file_id.h"
@@ -19,6 +20,8 @@ TWideText Widen(TBytesView ascii) { return TWideText(ascii.begin(), ascii.end())
 TSmartPDFLink::TSmartPDFLink(const std::filesystem::path& fileName, bool readOnly, TWideView password) {
   try {
     Open(fileName, readOnly, password);
+  } catch (const std::bad_alloc&) {
+    throw;  // not a verdict on the file: the caller hears it
   } catch (const std::exception&) {
     FOkay = false;
   }

@@ -58,8 +58,15 @@ TEST(Diagnostics, RepeatsCountAndTheListStaysBounded) {
   EXPECT_EQ(d.Warnings()[0].Count, 3u);
   EXPECT_EQ(d.Warnings().size(), limits::kMaxDiagnostics.Value);
 
+  // A repair given when the list is full is still known as one.
+  EXPECT_FALSE(d.HasRepairs());
+  d.Warn(TWarningKind::wkXRefRebuilt, -1, -1);
+  EXPECT_TRUE(d.HasRepairs());
+  EXPECT_FALSE(d.Has(TWarningKind::wkXRefRebuilt));
+
   d.Clear();
   EXPECT_TRUE(d.Empty());
+  EXPECT_FALSE(d.HasRepairs());
 }
 
 TEST(Diagnostics, ParserReportsRepairsAndLimitsAtFilePositions) {

@@ -225,12 +225,12 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opWStar: SetClip(pfAlternate); break;
     case opCS: SetColorSpace(true); break;
     case opcs: SetColorSpace(false); break;
-    case opG: SetDeviceColor(true, "DeviceGray"); break;
-    case opg: SetDeviceColor(false, "DeviceGray"); break;
-    case opRG: SetDeviceColor(true, "DeviceRGB"); break;
-    case oprg: SetDeviceColor(false, "DeviceRGB"); break;
-    case opK: SetDeviceColor(true, "DeviceCMYK"); break;
-    case opk: SetDeviceColor(false, "DeviceCMYK"); break;
+    case opG: SetDeviceColor(true, cfDeviceGray); break;
+    case opg: SetDeviceColor(false, cfDeviceGray); break;
+    case opRG: SetDeviceColor(true, cfDeviceRGB); break;
+    case oprg: SetDeviceColor(false, cfDeviceRGB); break;
+    case opK: SetDeviceColor(true, cfDeviceCMYK); break;
+    case opk: SetDeviceColor(false, cfDeviceCMYK); break;
     case opSC:
     case opSCN: SetColorN(true); break;
     case opsc:

@@ -99,10 +99,10 @@ void TPDFContentRun::SetExtGState() {
   if (const auto v = access.Number(gs->FindValueByKeyName("LJ"))) FState.LineJoin = RoundedInt(*v);
   if (const auto v = access.Number(gs->FindValueByKeyName("ML"))) FState.MiterLimit = *v;
   if (const auto* font = PDFCast<TPDFArray>(access.Entry(gs, "Font")); font != nullptr && font->GetCount() == 2) {
-    const auto* ref = PDFCast<TPDFIndRef>(font->GetItem(0));
+    auto* ref = PDFCast<TPDFIndRef>(font->GetItem(0));
     const auto size = access.Number(font->GetItem(1));
     if (ref != nullptr && size) {
-      FState.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      FState.TextFont = FCore.FontByReference(ref);
       FState.TextSize = *size;
     }
   }

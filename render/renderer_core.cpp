@@ -18,6 +18,8 @@ TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
 TPDFRendererCore::~TPDFRendererCore() = default;
 
 void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
+  // Fonts the previous service loaded go with it.
+  FFontResources.clear();
   FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicFontService>();
 }
 
@@ -89,6 +91,9 @@ void TPDFRendererCore::ClearCachedResources() {
   FPatterns.clear();
   FColorSpaces.clear();
   FColorSpaceIndex.clear();
+  FResolvedSpaces.clear();
+  FPatternBases.clear();
+  FFontResources.clear();
 }
 
 }  // namespace quarvel::render

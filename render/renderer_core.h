@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,11 +15,9 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_devicen.h"
-#include "render/colour_indexed.h"
-#include "render/colour_lab.h"
 #include "render/colour_manager.h"
-#include "render/colour_separation.h"
+#include "render/colour_space_handle.h"
+#include "render/font_resource.h"
 #include "render/interp_state.h"
 #include "render/nested_guard.h"
 #include "render/object_access.h"
@@ -48,15 +47,8 @@ class TPDFRenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A colour-space object of the caches.
-using TPDFColorSpaceObject =
-    std::variant<std::unique_ptr<TPDFSeparationColorSpace>, std::unique_ptr<TPDFDeviceNColorSpace>,
-                 std::unique_ptr<TPDFIndexedColorSpace>, std::unique_ptr<TPDFLabColorSpace>>;
-
 class TPDFRendererCore {
  public:
-  static constexpr int32_t kHandleBase = 0x58000000;
-
   TPDFRendererCore(TPDFRenderer& owner, pdf::TPDFDocument& document);
   ~TPDFRendererCore();
 
@@ -68,12 +60,16 @@ class TPDFRendererCore {
 
   void ClearCachedResources();
 
-  // The colour-space key of a colour-space operand (a name token) under
-  // the resources. A pattern space with a base space keys the base in
-  // brackets: "Pattern[DeviceRGB]".
-  std::string ResolveColorSpace(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
-  // The cached object of a key's handle, or nullptr.
-  TPDFColorSpaceObject* ColorSpaceByHandle(int64_t handle);
+  // The colour space a colour-space operand (a name token) names under the
+  // resources. Each colour-space resource is resolved once; later
+  // operands naming it get the same handle.
+  TPDFColorSpaceHandle ResolveColorSpace(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
+  // The font resource a font operand ("/" + name) names under the
+  // resources' Font dictionary, or that a reference leads to (a graphics
+  // state's Font); nullptr when it is no font dictionary. The font service
+  // loads each dictionary once.
+  TPDFFontHandle ResolveFont(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
+  TPDFFontHandle FontByReference(pdf::TPDFIndRef* ref);
   // Finds (or builds and caches) the pattern or shading named under the
   // resources' Pattern, else Shading dictionary; renders a tiling cell when
   // the surface can tile it. nullptr when none.
@@ -119,8 +115,10 @@ class TPDFRendererCore {
   bool FDrawingAnnot = false;
 
  private:
-  std::string KeyForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
-  std::string KeyForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
+  TPDFColorSpaceHandle HandleForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
+  TPDFColorSpaceHandle HandleForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
+  // The font resource of a Font entry (a dictionary or a reference to one).
+  TPDFFontHandle FontFor(pdf::TPDFObject* entry);
 
   TPDFRenderer& FOwner;
   pdf::TPDFDocument& FDocument;
@@ -136,8 +134,14 @@ class TPDFRendererCore {
   std::unique_ptr<TPDFProgressService> FProgress;
   std::string FErrorDesc;
 
-  std::vector<TPDFColorSpaceObject> FColorSpaces;  // identity list
-  std::unordered_map<const pdf::TPDFArray*, size_t> FColorSpaceIndex;
+  // Colour-space objects (one per colour-space array), the handles of
+  // resolved colour-space resources, and the base spaces of pattern spaces;
+  // deques keep what handles point at in place.
+  std::deque<TPDFColorSpaceObject> FColorSpaces;
+  std::unordered_map<const pdf::TPDFArray*, TPDFColorSpaceObject*> FColorSpaceIndex;
+  std::unordered_map<const pdf::TPDFObject*, TPDFColorSpaceHandle> FResolvedSpaces;
+  std::deque<TPDFColorSpaceHandle> FPatternBases;
+  std::unordered_map<const pdf::TPDFDictionary*, std::unique_ptr<TPDFFontResource>> FFontResources;
   std::vector<std::unique_ptr<TKexPattern>> FPatterns;
 };
 

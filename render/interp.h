@@ -75,7 +75,7 @@ class TPDFContentRun {
   pdf::TPDFDictionary* ResourceDict(pdf::TBytesView category) const;
 
   // Paths and painting.
-  draw::Point Device(double x, double y) const { return FCore.CanvasMat.Map({x, y}); }
+  draw::Point Device(double x, double y) const { return FCore.CanvasMat().Map({x, y}); }
   void EnsurePath();
   void MoveTo();
   void LineTo();
@@ -110,6 +110,8 @@ class TPDFContentRun {
   bool MembershipVisible(pdf::TPDFDictionary* ocmd) const;
   void PaintXObject();
   void RunForm(pdf::TPDFStream* form, pdf::TPDFIndRef* ref);
+  // Clips to a form's box (x1 y1 x2 y2, user space).
+  void ClipToFormBox(const std::vector<double>& box);
   void PaintShading();
   void InlineImage();
 

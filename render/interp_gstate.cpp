@@ -47,8 +47,8 @@ void TPDFContentRun::RestoreState() {
     FState = std::move(FStates.back());
     FStates.pop_back();
   }
-  FCore.CanvasMat = FState.CTM;
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FCore.SetCanvasMat(FState.CTM);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   FSurface.SetClippingRegion(FState.ClipRegion);
   FCore.Fonts().SelectFont(*this);
 }
@@ -66,10 +66,10 @@ draw::Matrix TPDFContentRun::PopMatrix() {
 
 void TPDFContentRun::ConcatMatrix() {
   const draw::Matrix m = PopMatrix();
-  const draw::Matrix product = draw::Multiply(m, FCore.CanvasMat);
+  const draw::Matrix product = draw::Multiply(m, FCore.CanvasMat());
   // A product that overflows would only poison every later coordinate.
   if (!product.IsFinite()) return;
-  FCore.CanvasMat = product;
+  FCore.SetCanvasMat(product);
   FState.CTM = product;
   FSurface.SetCurrentXForm(product);
 }

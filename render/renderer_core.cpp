@@ -39,15 +39,12 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
                                   double pageHeight) {
   FErrorDesc.clear();
   FSettings = FOwner.FGDIPlusSettings;
-  FDPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
-  FUseOCG = true;
+  FShared = TPDFSharedRunState{};
+  FShared.CanvasMat = canvasMat;
+  FShared.StartMatrix = canvasMat;
+  FShared.DPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
   FColorManager.FFixedGamma = FSettings.UseGammaCorrection;
   FGuard.ResetCount();
-  CanvasMat = canvasMat;
-  StartMatrix = canvasMat;
-  ParentResources = nullptr;
-  FUseInitialState = false;
-  FDrawingAnnot = false;
   if (page == nullptr) return true;
   try {
     TPDFPicasso surface(bitmap);
@@ -69,6 +66,12 @@ void TPDFRendererCore::RenderContent(TPDFGenericCanvas& surface, const TPDFRunSo
   // The run lives on the heap: nested runs recurse through here.
   auto run = std::make_unique<TPDFContentRun>(*this, surface, source);
   run->Execute();
+}
+
+std::optional<TPDFGraphicsState> TPDFRendererCore::TakeInitialState() {
+  std::optional<TPDFGraphicsState> state = std::move(FShared.InitialState);
+  FShared.InitialState.reset();
+  return state;
 }
 
 void TPDFRendererCore::RecordError(const std::string& text) {

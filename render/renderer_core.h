@@ -27,6 +27,7 @@
 #include "render/image_service.h"
 #include "render/progress_service.h"
 #include "render/renderer.h"
+#include "render/shared_run_state.h"
 #include "render/surface.h"
 
 namespace quarvel::render {
@@ -101,20 +102,29 @@ class TPDFRendererCore {
   void SetImageService(std::unique_ptr<TPDFImageService> service);
   void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
   void SetProgressService(std::unique_ptr<TPDFProgressService> service);
-  double DPI() const { return FDPI; }
+
+  // What the runs share (a nested run changes it through a
+  // TPDFNestedScope, which gives it back afterwards).
+  // The current user-to-device matrix, which the run's cm and Q change.
+  const draw::Matrix& CanvasMat() const { return FShared.CanvasMat; }
+  void SetCanvasMat(const draw::Matrix& matrix) { FShared.CanvasMat = matrix; }
+  // The matrix the page (or a pattern's cell) started from.
+  const draw::Matrix& StartMatrix() const { return FShared.StartMatrix; }
+  // Resources for content that has none of its own.
+  pdf::TPDFDictionary* ParentResources() const { return FShared.ParentResources; }
+  // The state handed over to the next run, which takes it; none: that run
+  // starts from a fresh state.
+  std::optional<TPDFGraphicsState> TakeInitialState();
+  // An annotation appearance is running.
+  bool DrawingAnnotation() const { return FShared.DrawingAnnot; }
+  double DPI() const { return FShared.DPI; }
   // Optional content counts while rendering page content (not pattern
   // cells).
-  bool UseOptionalContent() const { return FUseOCG; }
-
-  // Shared matrix and hand-over state of the runs.
-  draw::Matrix CanvasMat;
-  draw::Matrix StartMatrix;
-  pdf::TPDFDictionary* ParentResources = nullptr;
-  TPDFGraphicsState FInitialState;
-  bool FUseInitialState = false;
-  bool FDrawingAnnot = false;
+  bool UseOptionalContent() const { return FShared.UseOCG; }
 
  private:
+  friend class TPDFNestedScope;
+
   TPDFColorSpaceHandle HandleForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
   TPDFColorSpaceHandle HandleForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
   // The font resource of a Font entry (a dictionary or a reference to one).
@@ -123,8 +133,7 @@ class TPDFRendererCore {
   TPDFRenderer& FOwner;
   pdf::TPDFDocument& FDocument;
   TGDIPlusSettings FSettings;
-  double FDPI = 72;
-  bool FUseOCG = true;
+  TPDFSharedRunState FShared;
   TPDFSimpleColorManager FColorManager;
   TPDFObjectAccess FAccess;
   TPDFNestedGuard FGuard;

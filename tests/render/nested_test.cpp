@@ -6,6 +6,8 @@
 
 #include "base/limits.h"
 #include "render/nested_guard.h"
+#include "render/nested_scope.h"
+#include "render/renderer_core.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -44,6 +46,48 @@ TEST_F(NestedTest, GuardRefusesCyclesDepthAndEndlessFanOut) {
   EXPECT_EQ(counting.Enter(&a).Refusal(), TPDFNestedGuard::nrTooMany);
   counting.ResetCount();
   EXPECT_TRUE(counting.Enter(&a).Entered());
+}
+
+// What the runs share is set for a nested run through a scope and comes
+// back when the scope ends, also when an exception passes; a handed-over
+// state is taken once.
+TEST_F(NestedTest, ScopeGivesTheSharedStateBack) {
+  Render("0 g");
+  TPDFRendererCore& core = Renderer->Core();
+  const draw::Matrix page = core.CanvasMat();
+  pdf::TPDFDictionary* resources = Document->PageTree().GetPage(1);
+  TPDFGraphicsState handed;
+  handed.LineWidth = 7;
+  try {
+    TPDFNestedScope nested(core);
+    nested.SetCanvasMat({2, 0, 0, 2, 0, 0});
+    nested.SetStartMatrix({3, 0, 0, 3, 0, 0});
+    nested.SetParentResources(resources);
+    nested.HandOver(handed);
+    nested.SetDrawingAnnotation(true);
+    nested.SetResolution(300);
+    nested.IgnoreOptionalContent();
+    EXPECT_EQ(core.CanvasMat(), (draw::Matrix{2, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(core.StartMatrix(), (draw::Matrix{3, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(core.ParentResources(), resources);
+    EXPECT_TRUE(core.DrawingAnnotation());
+    EXPECT_EQ(core.DPI(), 300);
+    EXPECT_FALSE(core.UseOptionalContent());
+    const std::optional<TPDFGraphicsState> taken = core.TakeInitialState();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->LineWidth, 7);
+    EXPECT_FALSE(core.TakeInitialState().has_value());
+    nested.HandOver(handed);  // handed over again, and not taken
+    throw std::runtime_error("the nested run failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(core.CanvasMat(), page);
+  EXPECT_EQ(core.StartMatrix(), page);
+  EXPECT_EQ(core.ParentResources(), nullptr);
+  EXPECT_FALSE(core.TakeInitialState().has_value());
+  EXPECT_FALSE(core.DrawingAnnotation());
+  EXPECT_EQ(core.DPI(), 72);
+  EXPECT_TRUE(core.UseOptionalContent());
 }
 
 TEST_F(NestedTest, FormsAreClippedPlacedAndRestored) {

@@ -1,6 +1,7 @@
 // TPDFRendererCore: pages, runs, errors and optional content lookups.
 #include "render/renderer_core.h"
 
+#include "base/limits.h"
 #include "render/interp.h"
 
 namespace quarvel::render {
@@ -37,7 +38,7 @@ void TPDFRendererCore::SetProgressService(std::unique_ptr<TPDFProgressService> s
 
 bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                                   double pageHeight) {
-  FErrorDesc.clear();
+  ClearErrors();
   FSettings = FOwner.FGDIPlusSettings;
   FShared = TPDFSharedRunState{};
   FShared.CanvasMat = canvasMat;
@@ -62,7 +63,7 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
 }
 
 void TPDFRendererCore::RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source) {
-  if (source.Page != nullptr) FErrorDesc.clear();
+  if (source.Page != nullptr) ClearErrors();
   // The run lives on the heap: nested runs recurse through here.
   auto run = std::make_unique<TPDFContentRun>(*this, surface, source);
   run->Execute();
@@ -76,6 +77,14 @@ std::optional<TPDFGraphicsState> TPDFRendererCore::TakeInitialState() {
 
 void TPDFRendererCore::RecordError(const std::string& text) {
   if (FErrorDesc.empty()) FErrorDesc = text;
+  if (FErrors.size() < limits::kMaxPageErrors) FErrors.push_back(text);
+  ++FErrorCount;
+}
+
+void TPDFRendererCore::ClearErrors() {
+  FErrorDesc.clear();
+  FErrors.clear();
+  FErrorCount = 0;
 }
 
 std::optional<bool> TPDFRendererCore::GroupShown(const TPDFIndRef* ref, bool last) const {

@@ -78,9 +78,14 @@ class TPDFRendererCore {
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 
-  // Records an error of the page; the first one stays.
+  // Records an error of the page. The first is the page's error text;
+  // every one is kept in order, up to limits::kMaxPageErrors (later ones
+  // are only counted).
   void RecordError(const std::string& text);
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  const std::vector<std::string>& Errors() const { return FErrors; }
+  // All errors of the page, kept or not.
+  size_t ErrorCount() const { return FErrorCount; }
 
   // Whether a group is shown: the Show of the first (or, with last, the
   // last) listed entry of the reference; nothing when it is not listed.
@@ -141,7 +146,11 @@ class TPDFRendererCore {
   std::unique_ptr<TPDFImageService> FImages;
   std::unique_ptr<TPDFAnnotationService> FAnnotations;
   std::unique_ptr<TPDFProgressService> FProgress;
+  void ClearErrors();
+
   std::string FErrorDesc;
+  std::vector<std::string> FErrors;
+  size_t FErrorCount = 0;
 
   // Colour-space objects (one per colour-space array), the handles of
   // resolved colour-space resources, and the base spaces of pattern spaces;

@@ -161,6 +161,33 @@ TEST_F(NestedTest, DeepChainsAndFanOutAreBounded) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
+// The page keeps every error, not only the first: each failing form adds
+// its own, up to the limit, and the next page starts afresh.
+TEST_F(NestedTest, EveryErrorOfThePageIsKept) {
+  const std::vector<std::string> extra = {
+      Form("/BBox [0 0 20 20] /Resources << /XObject << /X 5 0 R >> >>", "/X Do"),
+      Form("/BBox [0 0 20 20] /Resources << /XObject << /Y 6 0 R >> >>", "0 g /Y Do"),
+  };
+  const std::string resources = "<< /XObject << /X 5 0 R /Y 6 0 R >> >>";
+  Render("/X Do /Y Do", resources, extra);
+  const std::string first = "Rendering exception: Content paints itself\r\nToken position 4";
+  EXPECT_EQ(Error, first);
+  EXPECT_EQ(Renderer->PageErrors(),
+            (std::vector<std::string>{first, "Rendering exception: Content paints itself\r\nToken position 8"}));
+  Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, draw::Matrix{1, 0, 0, -1, 0, 20}, 20);
+  EXPECT_EQ(Renderer->PageErrors().size(), 2u);
+
+  std::string many;
+  for (size_t i = 0; i < limits::kMaxPageErrors + 500; ++i) many += "/X Do ";
+  Render(many, resources, extra);
+  EXPECT_EQ(Error, first);
+  EXPECT_EQ(Renderer->PageErrors().size(), limits::kMaxPageErrors);
+  EXPECT_EQ(Renderer->Core().ErrorCount(), limits::kMaxPageErrors + 500);
+
+  Render("0 g 0 0 1 1 re f", resources, extra);
+  EXPECT_TRUE(Renderer->PageErrors().empty());
+}
+
 TEST_F(NestedTest, PatternCellThatPaintsItselfEndsWithAnErrorText) {
   const std::vector<std::string> extra = {StreamObject(
       "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "

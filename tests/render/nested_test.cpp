@@ -2,8 +2,6 @@
 // count, and the page's error text across nested runs.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "base/limits.h"
 #include "render/nested_guard.h"
 #include "render/nested_scope.h"
@@ -155,10 +153,10 @@ TEST_F(NestedTest, DeepChainsAndFanOutAreBounded) {
                        "/N Do /N Do"));
   }
   fan.push_back(Form("/BBox [0 0 20 20]", "0 g 0 0 1 1 re f"));
-  const auto start = std::chrono::steady_clock::now();
   Render("/N Do", "<< /XObject << /N 5 0 R >> >>", fan);
   EXPECT_EQ(Error.substr(0, Error.find('\r')), "Rendering exception: Too many nested content runs on one page");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The work stopped at the page's count of nested runs.
+  EXPECT_EQ(Renderer->Core().Guard().Runs(), limits::kMaxNestedRunsPerPage);
 }
 
 // The page keeps every error, not only the first: each failing form adds

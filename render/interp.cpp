@@ -33,15 +33,14 @@ bool TPDFContentRun::Lookup(TBytesView token, TOp& op) {
 
 TPDFContentRun::TPDFContentRun(TPDFRendererCore& core, TPDFGenericCanvas& surface, const TPDFRunSource& source)
     : FCore(core), FSurface(surface), FSource(source), FTokens(TBytesView{}) {
-  if (FCore.FUseInitialState) {
-    FState = FCore.FInitialState;
-    FCore.FUseInitialState = false;
+  if (std::optional<TPDFGraphicsState> initial = FCore.TakeInitialState()) {
+    FState = std::move(*initial);
   } else {
-    FState.CTM = FCore.CanvasMat;
+    FState.CTM = FCore.CanvasMat();
   }
   FState.TM = draw::Matrix{};
   FState.TLM = draw::Matrix{};
-  FBaseMatrix = FCore.CanvasMat;
+  FBaseMatrix = FCore.CanvasMat();
   FOperands.reserve(100);
 }
 
@@ -62,8 +61,8 @@ void TPDFContentRun::Execute() {
     if (IsPage()) FCore.Annotations().DrawAnnotations(*this, 1);
     LoadContent();
     FTokens = TPDFContentTokenizer(FContent);
-    FSurface.SetCurrentXForm(FCore.CanvasMat);
-    if (FCore.Settings().RenderFormFieldsOnly && !FCore.FDrawingAnnot) return;
+    FSurface.SetCurrentXForm(FCore.CanvasMat());
+    if (FCore.Settings().RenderFormFieldsOnly && !FCore.DrawingAnnotation()) return;
     TBytesView token;
     while (FTokens.Next(token)) {
       position = FTokens.TokenStart() + 1;
@@ -124,10 +123,10 @@ void TPDFContentRun::LoadResources() {
   }
   if (FSource.Stream != nullptr) {
     const TBytes type = access.Name(access.Entry(owner, "Type"));
-    if (owner->FindValueByKeyName("Type") == nullptr || type == "XObject") FResources = FCore.ParentResources;
+    if (owner->FindValueByKeyName("Type") == nullptr || type == "XObject") FResources = FCore.ParentResources();
     return;
   }
-  FResources = FCore.ParentResources;
+  FResources = FCore.ParentResources();
 }
 
 void TPDFContentRun::LoadContent() {
@@ -225,12 +224,12 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opWStar: SetClip(pfAlternate); break;
     case opCS: SetColorSpace(true); break;
     case opcs: SetColorSpace(false); break;
-    case opG: SetDeviceColor(true, "DeviceGray"); break;
-    case opg: SetDeviceColor(false, "DeviceGray"); break;
-    case opRG: SetDeviceColor(true, "DeviceRGB"); break;
-    case oprg: SetDeviceColor(false, "DeviceRGB"); break;
-    case opK: SetDeviceColor(true, "DeviceCMYK"); break;
-    case opk: SetDeviceColor(false, "DeviceCMYK"); break;
+    case opG: SetDeviceColor(true, cfDeviceGray); break;
+    case opg: SetDeviceColor(false, cfDeviceGray); break;
+    case opRG: SetDeviceColor(true, cfDeviceRGB); break;
+    case oprg: SetDeviceColor(false, cfDeviceRGB); break;
+    case opK: SetDeviceColor(true, cfDeviceCMYK); break;
+    case opk: SetDeviceColor(false, cfDeviceCMYK); break;
     case opSC:
     case opSCN: SetColorN(true); break;
     case opsc:

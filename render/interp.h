@@ -75,7 +75,7 @@ class TPDFContentRun {
   pdf::TPDFDictionary* ResourceDict(pdf::TBytesView category) const;
 
   // Paths and painting.
-  draw::Point Device(double x, double y) const { return FCore.CanvasMat.Map({x, y}); }
+  draw::Point Device(double x, double y) const { return FCore.CanvasMat().Map({x, y}); }
   void EnsurePath();
   void MoveTo();
   void LineTo();
@@ -89,13 +89,15 @@ class TPDFContentRun {
 
   // Colour.
   void SetColorSpace(bool stroke);
-  void SetDeviceColor(bool stroke, const char* key);
+  void SetDeviceColor(bool stroke, TPDFColorFamily family);
   void SetColorN(bool stroke);
-  void ApplyColor(bool stroke);
-  // Pops the operands of a colour in the space of key; false for keys
-  // that name no colour (the operands then stay).
-  bool ComputeColor(const std::string& key, bool stroke, TColorRef& color);
-  void SetPatternColor(bool stroke, const std::string& key);
+  // Sets the colour from the operands in the state's space; a pattern
+  // space takes the pattern's name.
+  void ApplyColor(bool stroke, pdf::TBytesView patternName);
+  // Pops the operands of a colour in the space; false for spaces that name
+  // no colour (the operands then stay).
+  bool ComputeColor(const TPDFColorSpaceHandle& space, bool stroke, TColorRef& color);
+  void SetPatternColor(bool stroke, const TPDFColorSpaceHandle& space, pdf::TBytesView name);
 
   // Text state and showing.
   void TextOperator(TOp op);
@@ -108,6 +110,8 @@ class TPDFContentRun {
   bool MembershipVisible(pdf::TPDFDictionary* ocmd) const;
   void PaintXObject();
   void RunForm(pdf::TPDFStream* form, pdf::TPDFIndRef* ref);
+  // Clips to a form's box (x1 y1 x2 y2, user space).
+  void ClipToFormBox(const std::vector<double>& box);
   void PaintShading();
   void InlineImage();
 

@@ -15,58 +15,35 @@ namespace {
 
 double Unit(double value) { return ClampNumber(value, 0.0, 1.0, 0.0); }
 
-// The handle after a family prefix of a key, or -1.
-int64_t HandleOf(const std::string& key, std::string_view family) {
-  if (key.size() <= family.size() || key.size() > family.size() + 12 || key.compare(0, family.size(), family) != 0) {
-    return -1;
-  }
-  int64_t handle = 0;
-  for (size_t i = family.size(); i < key.size(); ++i) {
-    if (key[i] < '0' || key[i] > '9') return -1;
-    handle = handle * 10 + (key[i] - '0');
-  }
-  return handle;
-}
-
-template <class T>
-T* SpaceOf(TPDFRendererCore& core, const std::string& key, std::string_view family) {
-  TPDFColorSpaceObject* object = core.ColorSpaceByHandle(HandleOf(key, family));
-  if (object == nullptr) return nullptr;
-  auto* held = std::get_if<std::unique_ptr<T>>(object);
-  return held != nullptr ? held->get() : nullptr;
-}
-
 }  // namespace
 
 void TPDFContentRun::SetColorSpace(bool stroke) {
-  std::string key = FCore.ResolveColorSpace(FResources, PopString());
-  (stroke ? FState.StrokeColorSpace : FState.FillColorSpace) = std::move(key);
+  (stroke ? FState.StrokeColorSpace : FState.FillColorSpace) = FCore.ResolveColorSpace(FResources, PopString());
 }
 
-void TPDFContentRun::SetDeviceColor(bool stroke, const char* key) {
-  (stroke ? FState.StrokeColorSpace : FState.FillColorSpace) = key;
-  ApplyColor(stroke);
+void TPDFContentRun::SetDeviceColor(bool stroke, TPDFColorFamily family) {
+  (stroke ? FState.StrokeColorSpace : FState.FillColorSpace) = TPDFColorSpaceHandle{.Family = family};
+  ApplyColor(stroke, {});
 }
 
 void TPDFContentRun::SetColorN(bool stroke) {
-  std::string& key = stroke ? FState.StrokeColorSpace : FState.FillColorSpace;
-  if (key.compare(0, 7, "Pattern") == 0) {
-    const std::string name = ContentName(PopString());
-    key = key.substr(0, key.find(':')) + ":" + name;
-  }
-  ApplyColor(stroke);
+  const TPDFColorSpaceHandle& space = stroke ? FState.StrokeColorSpace : FState.FillColorSpace;
+  // A pattern space takes the pattern's name as its operand.
+  TBytes patternName;
+  if (space.Family == cfPattern) patternName = ContentName(PopString());
+  ApplyColor(stroke, patternName);
 }
 
-void TPDFContentRun::ApplyColor(bool stroke) {
+void TPDFContentRun::ApplyColor(bool stroke, TBytesView patternName) {
   if (FState.Knockout || FD1) return;
   FSurface.SetBlendMode(FState.BlendMode);
-  const std::string key = stroke ? FState.StrokeColorSpace : FState.FillColorSpace;
-  if (key.compare(0, 7, "Pattern") == 0) {
-    SetPatternColor(stroke, key);
+  const TPDFColorSpaceHandle space = stroke ? FState.StrokeColorSpace : FState.FillColorSpace;
+  if (space.Family == cfPattern) {
+    SetPatternColor(stroke, space, patternName);
     return;
   }
   TColorRef color = kColorBlack;
-  if (!ComputeColor(key, stroke, color)) return;
+  if (!ComputeColor(space, stroke, color)) return;
   if (stroke) {
     FState.StrokeColor = color;
     FState.StrokePattern = nullptr;
@@ -76,30 +53,30 @@ void TPDFContentRun::ApplyColor(bool stroke) {
   }
 }
 
-bool TPDFContentRun::ComputeColor(const std::string& key, bool stroke, TColorRef& color) {
+bool TPDFContentRun::ComputeColor(const TPDFColorSpaceHandle& space, bool stroke, TColorRef& color) {
   TPDFSimpleColorManager& manager = FCore.ColorManager();
-  if (key == "DeviceRGB") {
+  if (space.Family == cfDeviceRGB) {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = manager.RGB2Color({r, g, b});
-  } else if (key == "DeviceCMYK") {
+  } else if (space.Family == cfDeviceCMYK) {
     const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
     color = manager.RGB2Color(manager.CMYK2RGB({c, m, y, k}));
     if (!stroke) FState.FillColorCMYK = {c, m, y, k};
-  } else if (key == "DeviceGray") {
+  } else if (space.Family == cfDeviceGray) {
     // Grey goes straight to the channels, without colour management.
     const auto level = static_cast<uint8_t>(std::nearbyint(Unit(PopNumber()) * 255.0));
     color = MakeColorRef(level, level, level);
-  } else if (auto* separation = SpaceOf<TPDFSeparationColorSpace>(FCore, key, "Separation")) {
+  } else if (auto* separation = space.As<TPDFSeparationColorSpace>()) {
     color = separation->GetColor(PopNumber());
-  } else if (auto* deviceN = SpaceOf<TPDFDeviceNColorSpace>(FCore, key, "DeviceN")) {
+  } else if (auto* deviceN = space.As<TPDFDeviceNColorSpace>()) {
     const int count = std::clamp(deviceN->GetComponentCount(), 0, limits::kMaxDeviceNColorants);
     std::vector<double> values(static_cast<size_t>(count));
     for (int i = count - 1; i >= 0; --i) values[static_cast<size_t>(i)] = PopNumber();
     color = deviceN->GetColor(values);
-  } else if (auto* indexed = SpaceOf<TPDFIndexedColorSpace>(FCore, key, "Indexed")) {
+  } else if (auto* indexed = space.As<TPDFIndexedColorSpace>()) {
     const double index = std::trunc(PopNumber());
     color = indexed->GetColor(static_cast<int32_t>(std::clamp(index, -2147483648.0, 2147483647.0)), manager);
-  } else if (auto* lab = SpaceOf<TPDFLabColorSpace>(FCore, key, "Lab")) {
+  } else if (auto* lab = space.As<TPDFLabColorSpace>()) {
     const double b = PopNumber(), a = PopNumber(), l = PopNumber();
     color = lab->GetColor({l, a, b}, manager);
   } else {
@@ -108,9 +85,7 @@ bool TPDFContentRun::ComputeColor(const std::string& key, bool stroke, TColorRef
   return true;
 }
 
-void TPDFContentRun::SetPatternColor(bool stroke, const std::string& key) {
-  const size_t colon = key.find(':');
-  const std::string name = colon == std::string::npos ? std::string() : key.substr(colon + 1);
+void TPDFContentRun::SetPatternColor(bool stroke, const TPDFColorSpaceHandle& space, TBytesView name) {
   TKexPattern* pattern = name.empty() ? nullptr : FCore.LookupPattern(FResources, name, FSurface);
   TKexPattern*& slot = stroke ? FState.StrokePattern : FState.FillPattern;
   slot = pattern;
@@ -122,11 +97,7 @@ void TPDFContentRun::SetPatternColor(bool stroke, const std::string& key) {
   }
   // An uncoloured pattern is painted in the colour its operands give in
   // the base space; the colour becomes the state's colour.
-  const size_t open = key.find('[');
-  const size_t close = key.rfind(']', colon);
-  if (pattern->GetPaintType() == 2 && open != std::string::npos && close != std::string::npos && close > open) {
-    ComputeColor(key.substr(open + 1, close - open - 1), stroke, color);
-  }
+  if (pattern->GetPaintType() == 2 && space.Base != nullptr) ComputeColor(*space.Base, stroke, color);
 }
 
 }  // namespace quarvel::render

@@ -47,8 +47,8 @@ void TPDFContentRun::RestoreState() {
     FState = std::move(FStates.back());
     FStates.pop_back();
   }
-  FCore.CanvasMat = FState.CTM;
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FCore.SetCanvasMat(FState.CTM);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   FSurface.SetClippingRegion(FState.ClipRegion);
   FCore.Fonts().SelectFont(*this);
 }
@@ -66,10 +66,10 @@ draw::Matrix TPDFContentRun::PopMatrix() {
 
 void TPDFContentRun::ConcatMatrix() {
   const draw::Matrix m = PopMatrix();
-  const draw::Matrix product = draw::Multiply(m, FCore.CanvasMat);
+  const draw::Matrix product = draw::Multiply(m, FCore.CanvasMat());
   // A product that overflows would only poison every later coordinate.
   if (!product.IsFinite()) return;
-  FCore.CanvasMat = product;
+  FCore.SetCanvasMat(product);
   FState.CTM = product;
   FSurface.SetCurrentXForm(product);
 }
@@ -99,10 +99,10 @@ void TPDFContentRun::SetExtGState() {
   if (const auto v = access.Number(gs->FindValueByKeyName("LJ"))) FState.LineJoin = RoundedInt(*v);
   if (const auto v = access.Number(gs->FindValueByKeyName("ML"))) FState.MiterLimit = *v;
   if (const auto* font = PDFCast<TPDFArray>(access.Entry(gs, "Font")); font != nullptr && font->GetCount() == 2) {
-    const auto* ref = PDFCast<TPDFIndRef>(font->GetItem(0));
+    auto* ref = PDFCast<TPDFIndRef>(font->GetItem(0));
     const auto size = access.Number(font->GetItem(1));
     if (ref != nullptr && size) {
-      FState.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      FState.TextFont = FCore.FontByReference(ref);
       FState.TextSize = *size;
     }
   }

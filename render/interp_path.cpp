@@ -84,7 +84,7 @@ void TPDFContentRun::Rectangle() {
 
 void TPDFContentRun::SendStrokeState() {
   FSurface.SetStrokeAlpha(FState.StrokeAlpha);
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   // The colour goes along with a pattern: a surface that cannot paint the
   // pattern paints the colour.
   FSurface.SetStrokePattern(PatternPaint(FState.StrokePattern, FState.StrokePatternBase));
@@ -100,7 +100,7 @@ void TPDFContentRun::SendStrokeState() {
 void TPDFContentRun::SendFillState(TPDFFillMode mode) {
   FSurface.SetFillAlpha(FState.FillAlpha);
   FSurface.SetFillMode(mode);
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   FSurface.SetFillPattern(PatternPaint(FState.FillPattern, FState.FillPatternBase));
   FSurface.SetFillColor(FState.FillColor);
 }

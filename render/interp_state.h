@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/draw/geometry.h"
+#include "render/colour_space_handle.h"
 #include "render/colour_types.h"
+#include "render/font_resource.h"
 #include "render/surface_settings.h"
 
 namespace quarvel::render {
@@ -27,13 +28,10 @@ struct TPDFGraphicsState {
   draw::Matrix FillPatternBase;
   draw::Matrix StrokePatternBase;
   TColorRef StrokeColor = kColorBlack;
-  // Colour-space keys: "DeviceGray", "DeviceRGB", "DeviceCMYK",
-  // "Pattern" (with "[" base "]" and ":" + pattern name), or
-  // "Separation", "DeviceN", "Indexed", "Lab" followed by the handle of a
-  // colour-space object of the renderer.
-  std::string FillColorSpace = "DeviceGray";
-  std::string StrokeColorSpace = "DeviceGray";
-  std::string AlternateFillCS;
+  // The colour spaces, resolved by the renderer core (which owns what the
+  // handles point at).
+  TPDFColorSpaceHandle FillColorSpace;
+  TPDFColorSpaceHandle StrokeColorSpace;
   double LineWidth = 1.0;
   int32_t LineCap = 0;
   int32_t LineJoin = 0;
@@ -43,7 +41,7 @@ struct TPDFGraphicsState {
   draw::Matrix TLM;
   double TextScaling = 100;
   double TextSize = 12;
-  std::string TextFont;  // "/" + resource name, or "n g R"
+  TPDFFontHandle TextFont = nullptr;  // resolved by the renderer core
   double TextLeading = 0;
   double CharSpacing = 0;
   double WordSpacing = 0;

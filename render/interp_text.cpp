@@ -31,7 +31,7 @@ void TPDFContentRun::TextOperator(TOp op) {
       break;
     case opTf:
       FState.TextSize = PopNumber();
-      FState.TextFont = std::string(PopString());
+      FState.TextFont = FCore.ResolveFont(FResources, PopString());
       FCore.Fonts().SelectFont(*this);
       break;
     case opTd:

@@ -1,5 +1,6 @@
 // TPDFContentRun: XObjects (Do) and the shading operator (sh).
 #include "render/interp.h"
+#include "render/nested_scope.h"
 
 namespace quarvel::render {
 
@@ -53,41 +54,40 @@ void TPDFContentRun::RunForm(TPDFStream* form, TPDFIndRef* ref) {
   }
   const auto matrix = access.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6);
 
-  // Whatever the form does, the caller's matrix and clip come back.
-  const draw::Matrix savedMatrix = FCore.CanvasMat;
+  // Whatever the form does, the caller's matrix, clip and shared state
+  // come back.
   const int32_t savedClip = FSurface.GetCurrentClipRegion();
-  TPDFDictionary* savedParent = FCore.ParentResources;
-  FCore.ParentResources = FResources;
-  SaveState();
-  if (matrix) {
-    const auto& m = *matrix;
-    const draw::Matrix product = draw::Multiply(draw::Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}, FCore.CanvasMat);
-    if (product.IsFinite()) FCore.CanvasMat = product;
+  {
+    TPDFNestedScope nested(FCore);
+    nested.SetParentResources(FResources);
+    SaveState();
+    if (matrix) {
+      const auto& m = *matrix;
+      const draw::Matrix product = draw::Multiply(draw::Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}, FCore.CanvasMat());
+      if (product.IsFinite()) nested.SetCanvasMat(product);
+    }
+    FState.CTM = FCore.CanvasMat();
+    FSurface.SetCurrentXForm(FCore.CanvasMat());
+    nested.HandOver(FState);
+    if (box) ClipToFormBox(*box);
+    FCore.RenderContent(FSurface, TPDFRunSource{.Stream = form, .Container = ref});
+    RestoreState();
   }
-  FState.CTM = FCore.CanvasMat;
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
-  FCore.FInitialState = FState;
-  FCore.FUseInitialState = true;
-  if (box) {
-    const auto& b = *box;
-    FSurface.BeginPath();
-    const draw::Point p0 = Device(b[0], b[1]), p1 = Device(b[0], b[3]), p2 = Device(b[2], b[3]), p3 = Device(b[2], b[1]);
-    FSurface.MoveTo(p0.x, p0.y);
-    FSurface.AddLineToPath(p1.x, p1.y);
-    FSurface.AddLineToPath(p2.x, p2.y);
-    FSurface.AddLineToPath(p3.x, p3.y);
-    FSurface.ClosePath();
-    FSurface.SetClippingPath(pfAlternate);
-    FSurface.NullPath();
-    FPathBegun = false;
-  }
-  FCore.RenderContent(FSurface, TPDFRunSource{.Stream = form, .Container = ref});
-  FCore.FUseInitialState = false;
-  FCore.ParentResources = savedParent;
-  RestoreState();
-  FCore.CanvasMat = savedMatrix;
-  FSurface.SetCurrentXForm(savedMatrix);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   FSurface.SetClippingRegion(savedClip);
+}
+
+void TPDFContentRun::ClipToFormBox(const std::vector<double>& b) {
+  FSurface.BeginPath();
+  const draw::Point p0 = Device(b[0], b[1]), p1 = Device(b[0], b[3]), p2 = Device(b[2], b[3]), p3 = Device(b[2], b[1]);
+  FSurface.MoveTo(p0.x, p0.y);
+  FSurface.AddLineToPath(p1.x, p1.y);
+  FSurface.AddLineToPath(p2.x, p2.y);
+  FSurface.AddLineToPath(p3.x, p3.y);
+  FSurface.ClosePath();
+  FSurface.SetClippingPath(pfAlternate);
+  FSurface.NullPath();
+  FPathBegun = false;
 }
 
 void TPDFContentRun::PaintShading() {
@@ -97,14 +97,14 @@ void TPDFContentRun::PaintShading() {
   // again.
   FSurface.SetFillAlpha(FState.FillAlpha);
   FSurface.SetFillMode(pfWinding);
-  FSurface.SetCurrentXForm(FCore.CanvasMat);
+  FSurface.SetCurrentXForm(FCore.CanvasMat());
   if (pattern == nullptr) {
     // Nothing to paint: a missing shading leaves the page as it is.
     FSurface.SetFillPattern(std::nullopt);
     FSurface.SetFillColor(kColorWhite);
     return;
   }
-  FSurface.SetFillPattern(PatternPaint(pattern, FCore.CanvasMat));
+  FSurface.SetFillPattern(PatternPaint(pattern, FCore.CanvasMat()));
   if (FVisible) FSurface.FillClippingPath();
 }
 

@@ -41,6 +41,8 @@ class TPDFNestedGuard {
   TScope Enter(const void* source);
 
   int Depth() const { return static_cast<int>(FActive.size()); }
+  // Runs entered since the count was last started afresh.
+  int64_t Runs() const { return FRuns; }
   // Starts counting nested runs afresh (a new page).
   void ResetCount() { FRuns = 0; }
 

@@ -17,6 +17,8 @@ bool TPDFRenderer::RenderPage(pdf::TPDFDictionary* page, draw::Bitmap& bitmap, c
 
 const std::string& TPDFRenderer::ErrorDesc() const { return FCore->ErrorDesc(); }
 
+const std::vector<std::string>& TPDFRenderer::PageErrors() const { return FCore->Errors(); }
+
 void TPDFRenderer::ClearCachedResources() { FCore->ClearCachedResources(); }
 
 void TPDFRenderer::SetFontService(std::unique_ptr<TPDFFontService> service) {

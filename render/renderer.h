@@ -76,6 +76,9 @@ class TPDFRenderer {
   // "Rendering exception: " + message + CR LF + "Token position " + n (or
   // the text of a failed image).
   const std::string& ErrorDesc() const;
+  // Every error of the last page in the order met (the first one's text is
+  // ErrorDesc()), up to limits::kMaxPageErrors of them.
+  const std::vector<std::string>& PageErrors() const;
 
   // Drops the colour spaces and patterns cached for the previous page.
   void ClearCachedResources();

@@ -1,5 +1,5 @@
-// TPDFRendererCore: colour-space operands to colour-space keys, and the
-// cache of colour-space objects behind the keys.
+// TPDFRendererCore: colour-space operands to colour-space handles, and the
+// caches behind the handles.
 #include "base/limits.h"
 #include "render/colour_space.h"
 #include "render/interp_tokens.h"
@@ -11,93 +11,91 @@ using namespace quarvel::pdf;
 
 namespace {
 
-const char* DeviceKey(TPDFColorFamily family) {
-  switch (family) {
-    case cfDeviceGray: return "DeviceGray";
-    case cfDeviceRGB: return "DeviceRGB";
-    case cfDeviceCMYK: return "DeviceCMYK";
-    default: return nullptr;
-  }
+TPDFColorSpaceHandle Device(TPDFColorFamily family) { return TPDFColorSpaceHandle{.Family = family}; }
+
+// The handle of a device family or a pattern space without base, by name;
+// nothing for other names.
+std::optional<TPDFColorSpaceHandle> Named(TBytesView name) {
+  if (name == "DeviceRGB") return Device(cfDeviceRGB);
+  if (name == "DeviceGray") return Device(cfDeviceGray);
+  if (name == "DeviceCMYK") return Device(cfDeviceCMYK);
+  if (name == "Pattern") return Device(cfPattern);
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string TPDFRendererCore::ResolveColorSpace(TPDFDictionary* resources, TBytesView operand) {
-  if (operand == "/DeviceRGB" || operand == "/DeviceGray" || operand == "/DeviceCMYK" || operand == "/Pattern") {
-    return std::string(operand.substr(1));
+TPDFColorSpaceHandle TPDFRendererCore::ResolveColorSpace(TPDFDictionary* resources, TBytesView operand) {
+  if (!operand.empty() && operand[0] == '/') {
+    if (const auto named = Named(operand.substr(1))) return *named;
   }
   const TBytes name = ContentName(operand);
   TPDFDictionary* spaces = resources != nullptr ? TPDFObjectAccess::DictionaryOf(FAccess.Entry(resources, "ColorSpace")) : nullptr;
-  return KeyForSpace(spaces != nullptr ? FAccess.Entry(spaces, name) : nullptr, name, 0);
+  TPDFObject* space = spaces != nullptr ? FAccess.Entry(spaces, name) : nullptr;
+  if (space == nullptr) return Device(cfDeviceRGB);
+  const auto found = FResolvedSpaces.find(space);
+  if (found != FResolvedSpaces.end()) return found->second;
+  const TPDFColorSpaceHandle handle = HandleForSpace(space, name, 0);
+  FResolvedSpaces.emplace(space, handle);
+  return handle;
 }
 
-std::string TPDFRendererCore::KeyForSpace(TPDFObject* space, TBytesView resName, int depth) {
+TPDFColorSpaceHandle TPDFRendererCore::HandleForSpace(TPDFObject* space, TBytesView resName, int depth) {
   space = FAccess.Resolve(space);
-  if (PDFCast<TPDFName>(space) != nullptr) {
-    const TBytes value = FAccess.Name(space);
-    if (value == "DeviceRGB" || value == "DeviceGray" || value == "DeviceCMYK" || value == "Pattern") return value;
-    return "DeviceRGB";
-  }
+  if (PDFCast<TPDFName>(space) != nullptr) return Named(FAccess.Name(space)).value_or(Device(cfDeviceRGB));
   auto* array = PDFCast<TPDFArray>(space);
-  if (array == nullptr) return "DeviceRGB";
+  if (array == nullptr) return Device(cfDeviceRGB);
   const TBytes family = FAccess.Name(array->GetItem(0));
   if (family == "ICCBased") {
     // Painted in the device family its Alternate, else its N, names.
     const TPDFColorSpaceInfo info = DescribeColorSpace(array, FAccess);
-    if (const char* key = DeviceKey(info.DeviceFamily)) return key;
-    return "DeviceRGB";
+    if (info.DeviceFamily == cfDeviceGray || info.DeviceFamily == cfDeviceRGB || info.DeviceFamily == cfDeviceCMYK) {
+      return Device(info.DeviceFamily);
+    }
+    return Device(cfDeviceRGB);
   }
   if (family == "Separation" || family == "DeviceN" || family == "Indexed" || family == "Lab") {
-    return KeyForArray(array, family, resName);
+    return HandleForArray(array, family, resName);
   }
-  if (family == "CalGray") return "DeviceGray";
-  if (family == "DeviceGray" || family == "DeviceRGB" || family == "DeviceCMYK") return family;
+  if (family == "CalGray") return Device(cfDeviceGray);
+  if (family == "DeviceGray" || family == "DeviceRGB" || family == "DeviceCMYK") return *Named(family);
   if (family == "Pattern") {
-    // The base space of uncoloured patterns, as a key of its own.
+    // The base space of uncoloured patterns, kept beside the handle.
     TPDFObject* base = array->GetItem(1);
-    if (base == nullptr || depth >= limits::kMaxColorSpaceNesting) return "Pattern";
-    return "Pattern[" + KeyForSpace(base, {}, depth + 1) + "]";
+    if (base == nullptr || depth >= limits::kMaxColorSpaceNesting) return Device(cfPattern);
+    FPatternBases.push_back(HandleForSpace(base, {}, depth + 1));
+    return TPDFColorSpaceHandle{.Family = cfPattern, .Base = &FPatternBases.back()};
   }
-  return "DeviceRGB";
+  return Device(cfDeviceRGB);
 }
 
-std::string TPDFRendererCore::KeyForArray(TPDFArray* array, TBytesView family, TBytesView resName) {
+TPDFColorSpaceHandle TPDFRendererCore::HandleForArray(TPDFArray* array, TBytesView family, TBytesView resName) {
   // One object per colour-space array: the same space set again reuses it.
-  const auto found = FColorSpaceIndex.find(array);
-  size_t index;
-  if (found != FColorSpaceIndex.end()) {
-    index = found->second;
-  } else {
-    TPDFColorSpaceObject object;
+  TPDFColorSpaceObject*& object = FColorSpaceIndex[array];
+  if (object == nullptr) {
     if (family == "Separation") {
       auto space = std::make_unique<TPDFSeparationColorSpace>(&FColorManager, FAccess);
       space->LoadFromArray(array, resName);
-      object = std::move(space);
+      object = &FColorSpaces.emplace_back(std::move(space));
     } else if (family == "DeviceN") {
       auto space = std::make_unique<TPDFDeviceNColorSpace>(&FColorManager, FAccess);
       space->LoadFromArray(array, resName);
-      object = std::move(space);
+      object = &FColorSpaces.emplace_back(std::move(space));
     } else if (family == "Indexed") {
       auto space = std::make_unique<TPDFIndexedColorSpace>(FAccess);
       space->LoadFromArray(array);
-      object = std::move(space);
+      object = &FColorSpaces.emplace_back(std::move(space));
     } else {
       auto space = std::make_unique<TPDFLabColorSpace>(FAccess);
       space->LoadFromArray(array);
-      object = std::move(space);
+      object = &FColorSpaces.emplace_back(std::move(space));
     }
-    index = FColorSpaces.size();
-    FColorSpaces.push_back(std::move(object));
-    FColorSpaceIndex.emplace(array, index);
   }
-  return std::string(family) + std::to_string(kHandleBase + static_cast<int64_t>(index));
-}
-
-TPDFColorSpaceObject* TPDFRendererCore::ColorSpaceByHandle(int64_t handle) {
-  if (handle < kHandleBase) return nullptr;
-  const auto index = static_cast<uint64_t>(handle - kHandleBase);
-  if (index >= FColorSpaces.size()) return nullptr;
-  return &FColorSpaces[static_cast<size_t>(index)];
+  const TPDFColorFamily kind = family == "Separation" ? cfSeparation
+                               : family == "DeviceN"  ? cfDeviceN
+                               : family == "Indexed"  ? cfIndexed
+                                                      : cfLab;
+  return TPDFColorSpaceHandle{.Family = kind, .Object = object};
 }
 
 }  // namespace quarvel::render

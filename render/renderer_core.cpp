@@ -1,6 +1,7 @@
 // TPDFRendererCore: pages, runs, errors and optional content lookups.
 #include "render/renderer_core.h"
 
+#include "base/limits.h"
 #include "render/interp.h"
 
 namespace quarvel::render {
@@ -18,6 +19,8 @@ TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
 TPDFRendererCore::~TPDFRendererCore() = default;
 
 void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
+  // Fonts the previous service loaded go with it.
+  FFontResources.clear();
   FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicFontService>();
 }
 
@@ -35,17 +38,14 @@ void TPDFRendererCore::SetProgressService(std::unique_ptr<TPDFProgressService> s
 
 bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, const draw::Matrix& canvasMat,
                                   double pageHeight) {
-  FErrorDesc.clear();
+  ClearErrors();
   FSettings = FOwner.FGDIPlusSettings;
-  FDPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
-  FUseOCG = true;
+  FShared = TPDFSharedRunState{};
+  FShared.CanvasMat = canvasMat;
+  FShared.StartMatrix = canvasMat;
+  FShared.DPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
   FColorManager.FFixedGamma = FSettings.UseGammaCorrection;
   FGuard.ResetCount();
-  CanvasMat = canvasMat;
-  StartMatrix = canvasMat;
-  ParentResources = nullptr;
-  FUseInitialState = false;
-  FDrawingAnnot = false;
   if (page == nullptr) return true;
   try {
     TPDFPicasso surface(bitmap);
@@ -63,14 +63,28 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
 }
 
 void TPDFRendererCore::RenderContent(TPDFGenericCanvas& surface, const TPDFRunSource& source) {
-  if (source.Page != nullptr) FErrorDesc.clear();
+  if (source.Page != nullptr) ClearErrors();
   // The run lives on the heap: nested runs recurse through here.
   auto run = std::make_unique<TPDFContentRun>(*this, surface, source);
   run->Execute();
 }
 
+std::optional<TPDFGraphicsState> TPDFRendererCore::TakeInitialState() {
+  std::optional<TPDFGraphicsState> state = std::move(FShared.InitialState);
+  FShared.InitialState.reset();
+  return state;
+}
+
 void TPDFRendererCore::RecordError(const std::string& text) {
   if (FErrorDesc.empty()) FErrorDesc = text;
+  if (FErrors.size() < limits::kMaxPageErrors) FErrors.push_back(text);
+  ++FErrorCount;
+}
+
+void TPDFRendererCore::ClearErrors() {
+  FErrorDesc.clear();
+  FErrors.clear();
+  FErrorCount = 0;
 }
 
 std::optional<bool> TPDFRendererCore::GroupShown(const TPDFIndRef* ref, bool last) const {
@@ -89,6 +103,9 @@ void TPDFRendererCore::ClearCachedResources() {
   FPatterns.clear();
   FColorSpaces.clear();
   FColorSpaceIndex.clear();
+  FResolvedSpaces.clear();
+  FPatternBases.clear();
+  FFontResources.clear();
 }
 
 }  // namespace quarvel::render

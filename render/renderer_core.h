@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,11 +15,9 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/colour_devicen.h"
-#include "render/colour_indexed.h"
-#include "render/colour_lab.h"
 #include "render/colour_manager.h"
-#include "render/colour_separation.h"
+#include "render/colour_space_handle.h"
+#include "render/font_resource.h"
 #include "render/interp_state.h"
 #include "render/nested_guard.h"
 #include "render/object_access.h"
@@ -28,6 +27,7 @@
 #include "render/image_service.h"
 #include "render/progress_service.h"
 #include "render/renderer.h"
+#include "render/shared_run_state.h"
 #include "render/surface.h"
 
 namespace quarvel::render {
@@ -48,15 +48,8 @@ class TPDFRenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A colour-space object of the caches.
-using TPDFColorSpaceObject =
-    std::variant<std::unique_ptr<TPDFSeparationColorSpace>, std::unique_ptr<TPDFDeviceNColorSpace>,
-                 std::unique_ptr<TPDFIndexedColorSpace>, std::unique_ptr<TPDFLabColorSpace>>;
-
 class TPDFRendererCore {
  public:
-  static constexpr int32_t kHandleBase = 0x58000000;
-
   TPDFRendererCore(TPDFRenderer& owner, pdf::TPDFDocument& document);
   ~TPDFRendererCore();
 
@@ -68,12 +61,16 @@ class TPDFRendererCore {
 
   void ClearCachedResources();
 
-  // The colour-space key of a colour-space operand (a name token) under
-  // the resources. A pattern space with a base space keys the base in
-  // brackets: "Pattern[DeviceRGB]".
-  std::string ResolveColorSpace(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
-  // The cached object of a key's handle, or nullptr.
-  TPDFColorSpaceObject* ColorSpaceByHandle(int64_t handle);
+  // The colour space a colour-space operand (a name token) names under the
+  // resources. Each colour-space resource is resolved once; later
+  // operands naming it get the same handle.
+  TPDFColorSpaceHandle ResolveColorSpace(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
+  // The font resource a font operand ("/" + name) names under the
+  // resources' Font dictionary, or that a reference leads to (a graphics
+  // state's Font); nullptr when it is no font dictionary. The font service
+  // loads each dictionary once.
+  TPDFFontHandle ResolveFont(pdf::TPDFDictionary* resources, pdf::TBytesView operand);
+  TPDFFontHandle FontByReference(pdf::TPDFIndRef* ref);
   // Finds (or builds and caches) the pattern or shading named under the
   // resources' Pattern, else Shading dictionary; renders a tiling cell when
   // the surface can tile it. nullptr when none.
@@ -81,9 +78,14 @@ class TPDFRendererCore {
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 
-  // Records an error of the page; the first one stays.
+  // Records an error of the page. The first is the page's error text;
+  // every one is kept in order, up to limits::kMaxPageErrors (later ones
+  // are only counted).
   void RecordError(const std::string& text);
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  const std::vector<std::string>& Errors() const { return FErrors; }
+  // All errors of the page, kept or not.
+  size_t ErrorCount() const { return FErrorCount; }
 
   // Whether a group is shown: the Show of the first (or, with last, the
   // last) listed entry of the reference; nothing when it is not listed.
@@ -105,28 +107,38 @@ class TPDFRendererCore {
   void SetImageService(std::unique_ptr<TPDFImageService> service);
   void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);
   void SetProgressService(std::unique_ptr<TPDFProgressService> service);
-  double DPI() const { return FDPI; }
+
+  // What the runs share (a nested run changes it through a
+  // TPDFNestedScope, which gives it back afterwards).
+  // The current user-to-device matrix, which the run's cm and Q change.
+  const draw::Matrix& CanvasMat() const { return FShared.CanvasMat; }
+  void SetCanvasMat(const draw::Matrix& matrix) { FShared.CanvasMat = matrix; }
+  // The matrix the page (or a pattern's cell) started from.
+  const draw::Matrix& StartMatrix() const { return FShared.StartMatrix; }
+  // Resources for content that has none of its own.
+  pdf::TPDFDictionary* ParentResources() const { return FShared.ParentResources; }
+  // The state handed over to the next run, which takes it; none: that run
+  // starts from a fresh state.
+  std::optional<TPDFGraphicsState> TakeInitialState();
+  // An annotation appearance is running.
+  bool DrawingAnnotation() const { return FShared.DrawingAnnot; }
+  double DPI() const { return FShared.DPI; }
   // Optional content counts while rendering page content (not pattern
   // cells).
-  bool UseOptionalContent() const { return FUseOCG; }
-
-  // Shared matrix and hand-over state of the runs.
-  draw::Matrix CanvasMat;
-  draw::Matrix StartMatrix;
-  pdf::TPDFDictionary* ParentResources = nullptr;
-  TPDFGraphicsState FInitialState;
-  bool FUseInitialState = false;
-  bool FDrawingAnnot = false;
+  bool UseOptionalContent() const { return FShared.UseOCG; }
 
  private:
-  std::string KeyForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
-  std::string KeyForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
+  friend class TPDFNestedScope;
+
+  TPDFColorSpaceHandle HandleForSpace(pdf::TPDFObject* space, pdf::TBytesView resName, int depth);
+  TPDFColorSpaceHandle HandleForArray(pdf::TPDFArray* array, pdf::TBytesView family, pdf::TBytesView resName);
+  // The font resource of a Font entry (a dictionary or a reference to one).
+  TPDFFontHandle FontFor(pdf::TPDFObject* entry);
 
   TPDFRenderer& FOwner;
   pdf::TPDFDocument& FDocument;
   TGDIPlusSettings FSettings;
-  double FDPI = 72;
-  bool FUseOCG = true;
+  TPDFSharedRunState FShared;
   TPDFSimpleColorManager FColorManager;
   TPDFObjectAccess FAccess;
   TPDFNestedGuard FGuard;
@@ -134,10 +146,20 @@ class TPDFRendererCore {
   std::unique_ptr<TPDFImageService> FImages;
   std::unique_ptr<TPDFAnnotationService> FAnnotations;
   std::unique_ptr<TPDFProgressService> FProgress;
-  std::string FErrorDesc;
+  void ClearErrors();
 
-  std::vector<TPDFColorSpaceObject> FColorSpaces;  // identity list
-  std::unordered_map<const pdf::TPDFArray*, size_t> FColorSpaceIndex;
+  std::string FErrorDesc;
+  std::vector<std::string> FErrors;
+  size_t FErrorCount = 0;
+
+  // Colour-space objects (one per colour-space array), the handles of
+  // resolved colour-space resources, and the base spaces of pattern spaces;
+  // deques keep what handles point at in place.
+  std::deque<TPDFColorSpaceObject> FColorSpaces;
+  std::unordered_map<const pdf::TPDFArray*, TPDFColorSpaceObject*> FColorSpaceIndex;
+  std::unordered_map<const pdf::TPDFObject*, TPDFColorSpaceHandle> FResolvedSpaces;
+  std::deque<TPDFColorSpaceHandle> FPatternBases;
+  std::unordered_map<const pdf::TPDFDictionary*, std::unique_ptr<TPDFFontResource>> FFontResources;
   std::vector<std::unique_ptr<TKexPattern>> FPatterns;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/limits.h"
+#include "render/nested_scope.h"
 #include "render/renderer_core.h"
 
 namespace quarvel::render {
@@ -61,7 +62,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
                       std::hypot(pattern.GetMatrix(2), pattern.GetMatrix(3)));
   if (!(s > 0) || !std::isfinite(s) || !std::isfinite(w * s) || !std::isfinite(h * s)) s = 1;
   const double pw = w * s, ph = h * s;  // the cell in points
-  const double dpi = FDPI;
+  const double dpi = DPI();
   double a = dpi;
   if (pw * a / 72 < 10 && ph * a / 72 < 10) a = dpi * 10;
   constexpr double kMaxSide = limits::kMaxTileSide;
@@ -75,27 +76,11 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   };
   const int width = side(w), height = side(h);
 
-  // The cell run works on the shared state: keep the caller's and give it
-  // back afterwards, also when an exception passes.
-  struct TSaved {
-    TPDFRendererCore& Core;
-    draw::Matrix CanvasMat, StartMatrix;
-    TPDFDictionary* ParentResources;
-    TPDFGraphicsState InitialState;
-    bool UseInitialState, UseOCG;
-    double DPI;
-    ~TSaved() {
-      Core.CanvasMat = CanvasMat;
-      Core.StartMatrix = StartMatrix;
-      Core.ParentResources = ParentResources;
-      Core.FInitialState = InitialState;
-      Core.FUseInitialState = UseInitialState;
-      Core.FUseOCG = UseOCG;
-      Core.FDPI = DPI;
-    }
-  } saved{*this, CanvasMat, StartMatrix, ParentResources, FInitialState, FUseInitialState, FUseOCG, FDPI};
-  FDPI = d;
-  FUseOCG = false;  // a cell shows all of its content
+  // The cell run works on the shared state; the caller's comes back when
+  // the scope ends.
+  TPDFNestedScope nested(*this);
+  nested.SetResolution(d);
+  nested.IgnoreOptionalContent();  // a cell shows all of its content
   const draw::Matrix cellMatrix = draw::Multiply(draw::Matrix{1, 0, 0, 1, -cell.X, -cell.Y},
                                              draw::Matrix{width / w, 0, 0, -height / h, 0, static_cast<double>(height)});
 
@@ -104,10 +89,10 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::CreateTransparent(width, height);
   std::unique_ptr<draw::Image> tile = draw::Image::Create(width, height);
   if (bitmap == nullptr || tile == nullptr) return std::nullopt;
-  FUseInitialState = false;
-  ParentResources = nullptr;
-  CanvasMat = cellMatrix;
-  StartMatrix = cellMatrix;
+  nested.StartFresh();
+  nested.SetParentResources(nullptr);
+  nested.SetCanvasMat(cellMatrix);
+  nested.SetStartMatrix(cellMatrix);
   {
     TPDFPicasso surface(*bitmap);
     surface.SetPageHeight(h);

@@ -68,6 +68,7 @@ void Graphics::FillPath(const Path& path, const Brush& brush) {
   cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
   internal::SetPath(cr_, path);
   cairo_fill(cr_);
+  ++raster_operations_;
   End();
 }
 
@@ -108,6 +109,7 @@ void Graphics::StrokePath(const Path& path, const Pen& pen) {
   if (internal::SetPen(cr_, pen, &dash_ignored)) {
     internal::SetPath(cr_, path);
     cairo_stroke(cr_);
+    ++raster_operations_;
   } else {
     Skip();
   }
@@ -123,6 +125,7 @@ void Graphics::IntersectClip(const Path& path) {
   cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
   internal::SetPath(cr_, path);
   cairo_clip(cr_);
+  ++raster_operations_;
   End();
 }
 

@@ -83,6 +83,11 @@ class Graphics {
 
   // Calls refused for invalid input since construction.
   size_t skipped() const { return skipped_; }
+  // Operations handed to the rasteriser since construction: fills,
+  // strokes, clip intersections, image views and layers put down. A
+  // measure of the work calls caused, which hostile geometry must not
+  // multiply.
+  size_t raster_operations() const { return raster_operations_; }
   // Times the rasteriser still got into an error state and was set up
   // anew (with the clip restored); validation should keep this at 0.
   size_t recoveries() const { return recoveries_; }
@@ -138,6 +143,7 @@ class Graphics {
   bool antialias_ = true;
   std::vector<OpenGroup> groups_;
   size_t skipped_ = 0;
+  size_t raster_operations_ = 0;
   size_t recoveries_ = 0;
 };
 

@@ -95,6 +95,7 @@ void Graphics::EndGroup() {
   } else {
     cairo_paint(cr_);
   }
+  ++raster_operations_;
   cairo_set_operator(cr_, cairo_operator_t(DrawOperator()));
   End();
 }

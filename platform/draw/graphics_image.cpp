@@ -213,6 +213,7 @@ void Graphics::PaintImageTile(const Layer& layer, const Path& area, const Image&
   cairo_set_fill_rule(cr.get(), internal::Rule(area.fill_rule()));
   internal::SetPath(cr.get(), area);
   cairo_fill(cr.get());
+  ++raster_operations_;
   cairo_surface_flush(view.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS)

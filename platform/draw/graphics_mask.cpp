@@ -83,12 +83,14 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
     area.AddRect({0, 0, double(width), double(height)});
     g.FillPath(area, Moved(brush, x0, y0));
     skipped_ += g.skipped();
+    raster_operations_ += g.raster_operations();
   }
   {
     Graphics g(*cover);
     g.SetAntialias(antialias_);
     g.DrawImage(*coverage, Moved(upper_left, x0, y0), Moved(upper_right, x0, y0), Moved(lower_left, x0, y0), sampling);
     skipped_ += g.skipped();
+    raster_operations_ += g.raster_operations();
   }
   for (int y = 0; y < height; ++y) {
     const uint8_t* colour = paint->Row(y);

@@ -2,9 +2,9 @@
 // refusal of data a function cannot be built from.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "base/limits.h"
 #include "colour_fixture.h"
 
 namespace quarvel::render {
@@ -179,9 +179,10 @@ TEST_F(FunctionTest, StitchingRefusesBrokenAndSelfReferringTrees) {
   Define(5, Parse("<< /FunctionType 3 /Domain [0 1] /Functions [5 0 R] >>"));
   EXPECT_EQ(Function(Parse("5 0 R")), nullptr);
   Define(6, Parse("<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Functions [6 0 R 6 0 R 6 0 R 6 0 R] >>"));
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Function(Parse("6 0 R")), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  TPDFFunctionBudget budget;
+  EXPECT_EQ(BuildFunction(Parse("6 0 R"), Access, budget), nullptr);
+  EXPECT_GT(budget.Nodes, 0);
+  EXPECT_LE(budget.Nodes, limits::kMaxFunctionNodes);
 }
 
 struct CalcCase {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <limits>
 
@@ -76,7 +75,9 @@ TEST(Robustness, InvalidCallsAreSkippedWithoutHarm) {
 }
 
 // Far-away but finite geometry is clamped into range and still draws what
-// falls on the bitmap; extreme image scales neither fail nor stop drawing.
+// falls on the bitmap; extreme image scales neither fail nor stop drawing,
+// nor turn one call into many rasteriser operations (their speed is
+// watched by bench/bench_draw).
 TEST(Robustness, ExtremeButFiniteGeometryDraws) {
   auto image = Image::Create(100, 100);
   for (int y = 0; y < 100; ++y)
@@ -123,9 +124,8 @@ TEST(Robustness, ExtremeButFiniteGeometryDraws) {
   for (const Case& c : cases) {
     auto bitmap = test::WhiteBitmap(10, 10);
     Graphics g(*bitmap);
-    const auto start = std::chrono::steady_clock::now();
     c.call(g);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    EXPECT_LE(g.raster_operations(), 1u) << c.name;
     if (c.red >= 0) {
       EXPECT_EQ(CountColor(*bitmap, kRed), c.red) << c.name;
     }

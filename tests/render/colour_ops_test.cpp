@@ -2,6 +2,7 @@
 // tint transforms.
 #include <gtest/gtest.h>
 
+#include "render/renderer_core.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -120,6 +121,41 @@ TEST_F(ColourOpsTest, StrokeAndFillColoursAreSeparate) {
   EXPECT_EQ(At(8, 13), (Rgb8{0, 0, 255}));
   EXPECT_EQ(At(4, 14), (Rgb8{255, 0, 0}));
   EXPECT_EQ(At(1, 10), (Rgb8{128, 128, 128}));
+}
+
+// Colour-space operands resolve to typed handles, each resource once: two
+// names of one array share its object, and a pattern space keeps its base.
+TEST_F(ColourOpsTest, SpacesResolveToHandlesOncePerResource) {
+  Render("", "<< /ColorSpace << /A 7 0 R /B 7 0 R /P [/Pattern 7 0 R] /N /Pattern /C [/ICCBased 6 0 R] /Bad 42 >> >>",
+         {kRedToBlue, StreamObject("/N 4", ""), "[/Separation /Spot /DeviceRGB 5 0 R]"});
+  TPDFRendererCore& core = Renderer->Core();
+  auto* resources = pdf::PDFCast<pdf::TPDFDictionary>(Document->PageTree().GetPage(1)->FindValueByKeyName("Resources"));
+  ASSERT_NE(resources, nullptr);
+
+  const TPDFColorSpaceHandle a = core.ResolveColorSpace(resources, "/A");
+  ASSERT_EQ(a.Family, cfSeparation);
+  ASSERT_NE(a.As<TPDFSeparationColorSpace>(), nullptr);
+  EXPECT_EQ(core.ResolveColorSpace(resources, "/B").Object, a.Object);
+  EXPECT_EQ(core.ResolveColorSpace(resources, "/A").Object, a.Object);
+
+  const TPDFColorSpaceHandle p = core.ResolveColorSpace(resources, "/P");
+  EXPECT_EQ(p.Family, cfPattern);
+  ASSERT_NE(p.Base, nullptr);
+  EXPECT_EQ(p.Base->Object, a.Object);
+  EXPECT_EQ(core.ResolveColorSpace(resources, "/N").Base, nullptr);
+
+  const struct {
+    const char* operand;
+    TPDFColorFamily family;
+  } plain[] = {
+      {"/C", cfDeviceCMYK}, {"/Bad", cfDeviceRGB}, {"/Missing", cfDeviceRGB},
+      {"/DeviceGray", cfDeviceGray}, {"/Pattern", cfPattern}, {"7", cfDeviceRGB},
+  };
+  for (const auto& c : plain) {
+    const TPDFColorSpaceHandle h = core.ResolveColorSpace(resources, c.operand);
+    EXPECT_EQ(h.Family, c.family) << c.operand;
+    EXPECT_EQ(h.Object, nullptr) << c.operand;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // count, and the page's error text across nested runs.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "base/limits.h"
 #include "render/nested_guard.h"
+#include "render/nested_scope.h"
+#include "render/renderer_core.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -44,6 +44,48 @@ TEST_F(NestedTest, GuardRefusesCyclesDepthAndEndlessFanOut) {
   EXPECT_EQ(counting.Enter(&a).Refusal(), TPDFNestedGuard::nrTooMany);
   counting.ResetCount();
   EXPECT_TRUE(counting.Enter(&a).Entered());
+}
+
+// What the runs share is set for a nested run through a scope and comes
+// back when the scope ends, also when an exception passes; a handed-over
+// state is taken once.
+TEST_F(NestedTest, ScopeGivesTheSharedStateBack) {
+  Render("0 g");
+  TPDFRendererCore& core = Renderer->Core();
+  const draw::Matrix page = core.CanvasMat();
+  pdf::TPDFDictionary* resources = Document->PageTree().GetPage(1);
+  TPDFGraphicsState handed;
+  handed.LineWidth = 7;
+  try {
+    TPDFNestedScope nested(core);
+    nested.SetCanvasMat({2, 0, 0, 2, 0, 0});
+    nested.SetStartMatrix({3, 0, 0, 3, 0, 0});
+    nested.SetParentResources(resources);
+    nested.HandOver(handed);
+    nested.SetDrawingAnnotation(true);
+    nested.SetResolution(300);
+    nested.IgnoreOptionalContent();
+    EXPECT_EQ(core.CanvasMat(), (draw::Matrix{2, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(core.StartMatrix(), (draw::Matrix{3, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(core.ParentResources(), resources);
+    EXPECT_TRUE(core.DrawingAnnotation());
+    EXPECT_EQ(core.DPI(), 300);
+    EXPECT_FALSE(core.UseOptionalContent());
+    const std::optional<TPDFGraphicsState> taken = core.TakeInitialState();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->LineWidth, 7);
+    EXPECT_FALSE(core.TakeInitialState().has_value());
+    nested.HandOver(handed);  // handed over again, and not taken
+    throw std::runtime_error("the nested run failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(core.CanvasMat(), page);
+  EXPECT_EQ(core.StartMatrix(), page);
+  EXPECT_EQ(core.ParentResources(), nullptr);
+  EXPECT_FALSE(core.TakeInitialState().has_value());
+  EXPECT_FALSE(core.DrawingAnnotation());
+  EXPECT_EQ(core.DPI(), 72);
+  EXPECT_TRUE(core.UseOptionalContent());
 }
 
 TEST_F(NestedTest, FormsAreClippedPlacedAndRestored) {
@@ -111,10 +153,37 @@ TEST_F(NestedTest, DeepChainsAndFanOutAreBounded) {
                        "/N Do /N Do"));
   }
   fan.push_back(Form("/BBox [0 0 20 20]", "0 g 0 0 1 1 re f"));
-  const auto start = std::chrono::steady_clock::now();
   Render("/N Do", "<< /XObject << /N 5 0 R >> >>", fan);
   EXPECT_EQ(Error.substr(0, Error.find('\r')), "Rendering exception: Too many nested content runs on one page");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The work stopped at the page's count of nested runs.
+  EXPECT_EQ(Renderer->Core().Guard().Runs(), limits::kMaxNestedRunsPerPage);
+}
+
+// The page keeps every error, not only the first: each failing form adds
+// its own, up to the limit, and the next page starts afresh.
+TEST_F(NestedTest, EveryErrorOfThePageIsKept) {
+  const std::vector<std::string> extra = {
+      Form("/BBox [0 0 20 20] /Resources << /XObject << /X 5 0 R >> >>", "/X Do"),
+      Form("/BBox [0 0 20 20] /Resources << /XObject << /Y 6 0 R >> >>", "0 g /Y Do"),
+  };
+  const std::string resources = "<< /XObject << /X 5 0 R /Y 6 0 R >> >>";
+  Render("/X Do /Y Do", resources, extra);
+  const std::string first = "Rendering exception: Content paints itself\r\nToken position 4";
+  EXPECT_EQ(Error, first);
+  EXPECT_EQ(Renderer->PageErrors(),
+            (std::vector<std::string>{first, "Rendering exception: Content paints itself\r\nToken position 8"}));
+  Renderer->RenderPage(Document->PageTree().GetPage(1), *Bitmap, draw::Matrix{1, 0, 0, -1, 0, 20}, 20);
+  EXPECT_EQ(Renderer->PageErrors().size(), 2u);
+
+  std::string many;
+  for (size_t i = 0; i < limits::kMaxPageErrors + 500; ++i) many += "/X Do ";
+  Render(many, resources, extra);
+  EXPECT_EQ(Error, first);
+  EXPECT_EQ(Renderer->PageErrors().size(), limits::kMaxPageErrors);
+  EXPECT_EQ(Renderer->Core().ErrorCount(), limits::kMaxPageErrors + 500);
+
+  Render("0 g 0 0 1 1 re f", resources, extra);
+  EXPECT_TRUE(Renderer->PageErrors().empty());
 }
 
 TEST_F(NestedTest, PatternCellThatPaintsItselfEndsWithAnErrorText) {

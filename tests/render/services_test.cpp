@@ -21,10 +21,32 @@ struct Record {
   std::vector<int> CanvasWidths;
 };
 
+// The font resource a handle stands for: the object number of its
+// reference, "direct" for a direct dictionary, "none" without a font.
+std::string Describe(TPDFFontHandle font) {
+  if (font == nullptr) return "none";
+  return font->Ref != nullptr ? std::to_string(font->Ref->ObjNum()) : "direct";
+}
+
+// The font a recording service makes: the number of the load.
+struct NumberedFont final : TPDFFont {
+  explicit NumberedFont(int number) : Number(number) {}
+  int Number;
+};
+
 class RecordingFonts final : public TPDFFontService {
  public:
   explicit RecordingFonts(Record& record) : R(record) {}
-  void SelectFont(TPDFContentRun& run) override { R.Calls.push_back("font " + run.State().TextFont); }
+  std::unique_ptr<TPDFFont> LoadFont(pdf::TPDFDictionary*, pdf::TPDFIndRef* ref) override {
+    R.Calls.push_back("load " + std::string(ref != nullptr ? std::to_string(ref->ObjNum()) : "direct"));
+    return std::make_unique<NumberedFont>(++Loads);
+  }
+  void SelectFont(TPDFContentRun& run) override {
+    const TPDFFontHandle font = run.State().TextFont;
+    std::string call = "font " + Describe(font);
+    if (font != nullptr && font->Font != nullptr) call += " #" + std::to_string(static_cast<const NumberedFont&>(*font->Font).Number);
+    R.Calls.push_back(call);
+  }
   void ShowText(TPDFContentRun& run, std::span<const pdf::TBytesView> operands) override {
     std::string call = run.Visible() ? "show" : "show hidden";
     for (pdf::TBytesView op : operands) call += " " + std::string(op);
@@ -34,6 +56,7 @@ class RecordingFonts final : public TPDFFontService {
 
  private:
   Record& R;
+  int Loads = 0;
 };
 
 class RecordingImages final : public TPDFImageService {
@@ -92,8 +115,15 @@ class ServicesTest : public RenderFixture {
 };
 
 TEST_F(ServicesTest, TextOperatorsKeepTheStateAndShowThroughTheFontService) {
-  EXPECT_EQ(Run("BT /F1 12 Tf (Hi) Tj [(A) -20 (B)] TJ [] TJ ET q /F2 8 Tf Q"),
-            (std::vector<std::string>{"font /F1", "show (Hi)", "show (A) -20 (B)", "font /F2", "font /F1"}));
+  // Fonts are resolved to their dictionaries, each loaded once: F1 and
+  // Same name one dictionary.
+  const std::string fonts = "<< /Font << /F1 5 0 R /F2 6 0 R /Same 5 0 R /Direct << /Type /Font >> /Bad 7 0 R >> >>";
+  const std::vector<std::string> fontObjects = {"<< /Type /Font >>", "<< /Type /Font >>", "[1 2]"};
+  EXPECT_EQ(Run("BT /F1 12 Tf (Hi) Tj [(A) -20 (B)] TJ [] TJ ET q /F2 8 Tf Q /Same 9 Tf", fonts, fontObjects),
+            (std::vector<std::string>{"load 5", "font 5 #1", "show (Hi)", "show (A) -20 (B)", "load 6", "font 6 #2",
+                                      "font 5 #1", "font 5 #1"}));
+  EXPECT_EQ(Run("/Direct 9 Tf /Bad 9 Tf /Missing 9 Tf (x) 9 Tf", fonts, fontObjects),
+            (std::vector<std::string>{"load direct", "font direct #1", "font none", "font none", "font none"}));
 
   Run("BT 2 Tc 3 Tw 50 Tz 14 TL 5 Ts 7 Tr 10 20 Td (x) Tj ET");
   const TPDFGraphicsState& s = R.LastState;
@@ -116,9 +146,9 @@ TEST_F(ServicesTest, TextOperatorsKeepTheStateAndShowThroughTheFontService) {
 
   // A font set by gs is made current at Tf or at a Q that restores it.
   EXPECT_EQ(Run("q /G gs Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),
-            (std::vector<std::string>{"font "}));
+            (std::vector<std::string>{"load 7", "font none"}));
   EXPECT_EQ(Run("/G gs q Q", "<< /ExtGState << /G << /Font [7 0 R 9] >> >> >>", {"<< >>", "<< >>", "<< >>"}),
-            (std::vector<std::string>{"font 7 0 R"}));
+            (std::vector<std::string>{"load 7", "font 7 #1"}));
 
   EXPECT_EQ(Run("/OC /H BDC (t) Tj EMC", "<< /Properties << /H 5 0 R >> >>", {"<< /Type /OCG >>"}).size(), 1u);
   Groups = {{5, 0, false}};

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "render/object_access.h"
 #include "render/colour_manager.h"
 #include "render/colour_space.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

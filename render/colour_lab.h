@@ -2,8 +2,8 @@
 #pragma once
 
 #include "pdf/syntax/syntax.h"
-#include "render/object_access.h"
 #include "render/colour_manager.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

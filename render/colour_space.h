@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "render/object_access.h"
 #include "render/colour_manager.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "render/object_access.h"
 #include "render/colour_lab.h"
 #include "render/colour_manager.h"
 #include "render/function.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

@@ -16,8 +16,8 @@
 
 #include "render/driver_geometry.h"
 #include "render/driver_output.h"
-#include "render/surface_settings.h"
 #include "render/renderer.h"
+#include "render/surface_settings.h"
 
 namespace quarvel::pdf {
 class TPDFDocument;

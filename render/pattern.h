@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "render/object_access.h"
 #include "render/colour_manager.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

@@ -1,7 +1,8 @@
 // TPDFRendererCore: what the content runs of one renderer share: the
-// settings of the page, the current matrix, the colour manager and the
-// caches of colour spaces and patterns, the guard of nested runs and the
-// error text.
+// settings of the page, the shared run state (the current matrix and what
+// a nested run is handed), the colour manager, the caches of colour
+// spaces, fonts and patterns, the services, the guard of nested runs and
+// the page's errors.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +16,16 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
+#include "render/annotation_service.h"
 #include "render/colour_manager.h"
 #include "render/colour_space_handle.h"
 #include "render/font_resource.h"
+#include "render/font_service.h"
+#include "render/image_service.h"
 #include "render/interp_state.h"
 #include "render/nested_guard.h"
 #include "render/object_access.h"
 #include "render/pattern.h"
-#include "render/annotation_service.h"
-#include "render/font_service.h"
-#include "render/image_service.h"
 #include "render/progress_service.h"
 #include "render/renderer.h"
 #include "render/shared_run_state.h"

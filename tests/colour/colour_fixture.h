@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
-#include "render/object_access.h"
 #include "render/function.h"
+#include "render/object_access.h"
 
 namespace quarvel::render {
 

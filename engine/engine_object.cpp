@@ -77,20 +77,27 @@ TEngineDocument* TKestrin::DocumentOfHandle(int32_t handle) const {
   return nullptr;
 }
 
+namespace {
+
+// Writes the warnings whose count differs from the one reported before
+// (all of them for an empty reported), and remembers the counts.
+void WriteWarnings(std::FILE* out, const diag::TDiagnostics& diagnostics, std::vector<uint64_t>& reported) {
+  const std::vector<diag::TWarning>& warnings = diagnostics.Warnings();
+  if (reported.size() > warnings.size()) reported.clear();  // a new list
+  reported.resize(warnings.size(), 0);
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    if (warnings[i].Count == reported[i]) continue;
+    reported[i] = warnings[i].Count;
+    std::fprintf(out, "warning: %s\n", diag::FormatWarning(warnings[i]).c_str());
+  }
+  std::fflush(out);
+}
+
+}  // namespace
+
 void TKestrin::ReportWarnings() {
   if (FWarningOutput == nullptr) return;
-  for (const auto& d : FDocs) {
-    const std::vector<diag::TWarning>& warnings = d->Doc->Diagnostics().Warnings();
-    std::vector<uint64_t>& reported = d->ReportedCounts;
-    if (reported.size() > warnings.size()) reported.clear();  // a new list
-    reported.resize(warnings.size(), 0);
-    for (size_t i = 0; i < warnings.size(); ++i) {
-      if (warnings[i].Count == reported[i]) continue;
-      reported[i] = warnings[i].Count;
-      std::fprintf(FWarningOutput, "warning: %s\n", diag::FormatWarning(warnings[i]).c_str());
-    }
-  }
-  std::fflush(FWarningOutput);
+  for (const auto& d : FDocs) WriteWarnings(FWarningOutput, d->Doc->Diagnostics(), d->ReportedCounts);
 }
 
 int32_t TKestrin::LastErrorCode() {
@@ -143,6 +150,11 @@ int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Pas
   try {
     auto doc = std::make_unique<pdf::TPDFDocument>();
     const int loaded = doc->LoadFromStream(Stream, Password);
+    if (loaded != pdf::kLoadOK && FWarningOutput != nullptr) {
+      // What made the file unreadable, before the document goes.
+      std::vector<uint64_t> none;
+      WriteWarnings(FWarningOutput, doc->Diagnostics(), none);
+    }
     if (loaded == pdf::kLoadBadPassword) {
       SetError(kErrPassword);
       return 0;

@@ -41,8 +41,9 @@ class TPDFDocument {
   ~TPDFDocument();
 
   // 0 loaded; 1 the password was not accepted; 2 not a loadable PDF. A
-  // failed load leaves the document empty. Running out of memory is no
-  // verdict on the file: std::bad_alloc passes to the caller.
+  // failed load leaves the document empty but for the warnings of the
+  // attempt. Running out of memory is no verdict on the file:
+  // std::bad_alloc passes to the caller.
   int LoadFromStream(std::istream& stream, TWideView password = {});
   int LoadFromString(TBytes bytes, TWideView password = {});
   int LoadFromFile(const std::filesystem::path& fileName, TWideView password = {});
@@ -131,6 +132,8 @@ class TPDFDocument {
   };
 
   void Reset();
+  // Reset, but the warnings stay (after a failed load).
+  void ResetKeepingWarnings();
   void InstallHandlers();
   int OpenStep(TWideView password);
   bool ReadCrossReference();

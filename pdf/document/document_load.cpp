@@ -73,7 +73,7 @@ int TPDFDocument::LoadFromString(TBytes bytes, TWideView password) {
       }
     }
     if (result != kLoadOK) {
-      Reset();
+      ResetKeepingWarnings();
       return result;
     }
     LoadMetadata();
@@ -83,9 +83,17 @@ int TPDFDocument::LoadFromString(TBytes bytes, TWideView password) {
     Reset();
     throw;
   } catch (...) {
-    Reset();
+    ResetKeepingWarnings();
     return kLoadFailed;
   }
+}
+
+void TPDFDocument::ResetKeepingWarnings() {
+  // The warnings say what was wrong with the file: they outlive the
+  // document they came from.
+  diag::TDiagnostics attempt = std::move(FDiagnostics);
+  Reset();
+  FDiagnostics = std::move(attempt);
 }
 
 int TPDFDocument::OpenStep(TWideView password) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,6 +166,49 @@ TEST_F(EngineTest, AllocationFailureIsReportedAsWhatItIs) {
   EXPECT_EQ(e.LastErrorCode(), 0);  // saving records no code
   std::ifstream in(dir_ / "target.pdf", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+}
+
+// The warning output: what loading repaired, once each, and what made a
+// file unreadable; nothing without an output.
+TEST_F(EngineTest, WarningsAreWrittenOnceEachToTheWarningOutput) {
+  std::string broken = MakePdf(2);
+  broken.replace(broken.rfind("startxref\n") + 10, 1, "9");  // points past the end
+  const std::u16string damaged = Write("damaged.pdf", broken);
+  const std::u16string headerOnly = Write("head.pdf", "%PDF-1.4\n");
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  auto written = [out] {
+    std::string text;
+    std::rewind(out);
+    char buf[1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    return text;
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+
+  TKestrin quiet;
+  ASSERT_EQ(quiet.LoadFromFile(damaged, u""), 1);
+  EXPECT_TRUE(quiet.Selected().Doc->IsRepaired());
+
+  TKestrin e;
+  e.SetWarningOutput(out);
+  ASSERT_EQ(e.LoadFromFile(damaged, u""), 1);
+  EXPECT_EQ(count(written(), "warning: xref-rebuilt object=- offset=- limit=- count=1\n"), 1u) << written();
+  EXPECT_EQ(count(written(), "warning: xref-section-unreadable"), 1u) << written();
+  // Asking again writes nothing new; a save reads the rest of the file.
+  e.ReportWarnings();
+  ASSERT_EQ(e.SaveToFile(PathOf("saved.pdf")), 1);
+  EXPECT_EQ(count(written(), "xref-rebuilt"), 1u) << written();
+
+  // A file that cannot be loaded still says what was found wrong.
+  EXPECT_EQ(e.LoadFromFile(headerOnly, u""), 0);
+  EXPECT_EQ(count(written(), "xref-rebuilt"), 2u) << written();
+  std::fclose(out);
 }
 
 TEST_F(EngineTest, JpegQualityIsClamped) {

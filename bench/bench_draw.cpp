@@ -13,7 +13,7 @@
 #include "platform/draw/draw.h"
 #include "render/function.h"
 #include "render/renderer.h"
-#include "tests/document/pdf_builder.h"
+#include "tests/common/pdf_builder.h"
 
 namespace {
 

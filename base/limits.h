@@ -220,6 +220,12 @@ inline constexpr int kMaxPaddedTileSide = 4096;
 // would pass this.
 inline constexpr int64_t kMaxTileCacheBytes = int64_t(256) << 20;
 
+// Points of the glyph outlines one text object collects for its clip (text
+// rendering modes 4-7): every glyph shown in such a mode adds its outline,
+// and a long content stream must not grow the clip without bound. Glyphs
+// past it are still painted but add nothing more to the clip.
+inline constexpr size_t kMaxTextClipPoints = size_t(1) << 22;
+
 // Transparency groups open at once on one drawing surface: each holds a
 // layer the size of the clip's extents, so content that nests groups must
 // not allocate one per level; deeper groups draw straight onto the layer

@@ -1,6 +1,8 @@
 // TPDFPicasso: transparency groups.
 #include "render/surface.h"
 
+#include "base/limits.h"
+
 namespace quarvel::render {
 
 namespace {
@@ -22,7 +24,9 @@ draw::BlendMode ToBlend(TPDFBlendMode mode) {
 void TPDFPicasso::BeginGroup(const TPDFGroupParams& params) {
   if (FModel != pmGDIPlus) return;
   std::unique_ptr<draw::Mask> mask;
-  if (params.SoftMask && params.SoftMask->Source != nullptr) {
+  // Groups past the limit get no layer of their own (the drawing layer
+  // draws them straight through), so their masks are not built either.
+  if (params.SoftMask && params.SoftMask->Source != nullptr && FGroupMasks.size() < limits::kMaxOpenGroups) {
     const TPDFSoftMask& soft = *params.SoftMask;
     const TColorRef b = soft.Backdrop;
     mask = soft.Type == smLuminosity

@@ -1,6 +1,8 @@
 // TPDFPicasso: text objects and glyph outlines.
 #include "render/surface.h"
 
+#include "base/limits.h"
+
 namespace quarvel::render {
 
 void TPDFPicasso::BeginText() {
@@ -76,7 +78,8 @@ void TPDFPicasso::DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix&
   if (paint == 1 || paint == 2) {
     if (const auto pen = MakePen()) FGraphics->StrokePath(path, *pen);
   }
-  if (renderMode >= 4 && FInText && FModel == pmGDIPlus) {
+  if (renderMode >= 4 && FInText && FModel == pmGDIPlus &&
+      FTextClip.point_count() + path.point_count() <= limits::kMaxTextClipPoints) {
     FTextClip.Append(path);
     FTextClipUsed = true;
   }

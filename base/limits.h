@@ -244,5 +244,30 @@ inline constexpr size_t kMaxPageErrors = 1000;
 // a larger file under the font folders is not read, so it cannot pin that
 // much memory for good.
 inline constexpr size_t kMaxInstalledFontSize = size_t(100) << 20;
+// CMaps (pdf/fonts/cmap*.cpp). A CMap comes from a font's embedded stream
+// or from the predefined tables and is looked up for every character shown.
+
+// Codespace, CID and bf entries one CMap keeps, and the largest entry count
+// a begin...range/char block may announce: the largest predefined CMaps
+// hold a few tens of thousands of entries, so a stream that would build
+// more is damage; further entries are dropped (the parse still reads on).
+inline constexpr size_t kMaxCMapEntries = size_t(1) << 20;
+
+// Codes that one beginbfrange entry with an array of destinations maps:
+// codes are at most 16 bits there, so a wider range in a file cannot make
+// the parser read (or wait for) more destinations than this.
+inline constexpr uint32_t kMaxCMapArrayCodes = 65536;
+
+// CMaps followed through usecmap when one is loaded: real chains are two
+// or three long (a vertical CMap naming its horizontal one); a longer
+// chain is not followed further, and a CMap already in the chain (one that
+// names itself, or A naming B naming A) is not linked again.
+inline constexpr int kMaxCMapUseDepth = 16;
+
+// Further bf ranges examined for a code whose first containing range gives
+// only zero units (a destination offset that wraps to U+0000): the indexed
+// lookup cannot skip such a range, and a crafted CMap must not turn every
+// lookup into a scan of all its ranges.
+inline constexpr size_t kMaxCMapWrapScan = 4096;
 
 }  // namespace quarvel::limits

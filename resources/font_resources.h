@@ -24,8 +24,8 @@ struct TPackedResource {
 std::span<const TPackedResource> FontTableResources();
 std::optional<TPackedResource> FontTableResource(std::string_view name);
 
-// cmaps.pack: the 165 predefined CMaps' texts by CMap name, in the order of
-// the spec's list.
+// cmaps.pack: the 165 predefined CMaps' texts by CMap name, in resource
+// order.
 std::span<const TPackedResource> PredefinedCMapResources();
 std::optional<TPackedResource> PredefinedCMapResource(std::string_view name);
 

@@ -18,7 +18,7 @@ wrote (and that are committed) into quarvel_resources. Needed to run it:
 
 Where each table comes from (the Latin character set and the encodings are
 ISO 32000-1 Annex D; nothing here is typed in by hand except the list of 165
-predefined CMap names, which the spec gives, and the two lists of published
+predefined CMap names (in resource order) and the two lists of published
 differences named below):
 
 - glyphlist: the Adobe Glyph List (glyphlist.txt in libpdfbox2-java), the
@@ -107,7 +107,7 @@ DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 IPA_P_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
 PDFDOC_SOURCE = os.path.join(ROOT, "pdf/syntax/text_string.cpp")
 
-# The 165 predefined CMaps in the order of their resource ids (spec Part 6.15).
+# The 165 predefined CMaps in the order of their resource ids (11001-11165).
 CMAP_NAMES = """
 78-EUC-H 78-EUC-V 78-H 78-RKSJ-H 78-RKSJ-V 78-V 78ms-RKSJ-H 78ms-RKSJ-V 83pv-RKSJ-H
 90ms-RKSJ-H 90ms-RKSJ-V 90msp-RKSJ-H 90msp-RKSJ-V 90pv-RKSJ-H 90pv-RKSJ-V Add-H Add-RKSJ-H

@@ -1,5 +1,5 @@
 // TMarrickPDFLibraryCMap: the ranges, their lookup index and the code
-// lookup (Part 6.15). The sections are in cmap_sections.cpp, the parser in
+// lookup. The sections are in cmap_sections.cpp, the parser in
 // cmap_parser.cpp.
 #include "pdf/fonts/cmap.h"
 

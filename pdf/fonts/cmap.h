@@ -88,7 +88,7 @@ class TMarrickPDFLibraryCMap {
   bool AddBFRange(uint32_t startCode, uint32_t endCode, std::u16string_view destination);
   bool AddBFRange(uint32_t startCode, uint32_t endCode, const std::array<uint16_t, 4>& units);
 
-  // Sections (Part 6.16's Unicode-to-code tables). AddMapping adds to the
+  // Sections (the Unicode-to-code tables of document font objects). AddMapping adds to the
   // section of that input size and of the target's length (an equal code
   // goes after the ones already there).
   void AddMapping(int32_t inputSize, uint32_t code, std::string_view target);

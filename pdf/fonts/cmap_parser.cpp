@@ -1,5 +1,5 @@
 // TMarrickPDFLibraryCMapParser: CMap text to a TMarrickPDFLibraryCMap
-// (Part 6.15, "Tokens" and "Parsing").
+// (tokens, then the parse).
 //
 // Where the text is damaged the parse keeps going and stays bounded:
 // - comments are skipped, so they cannot shift the tokens of an entry;

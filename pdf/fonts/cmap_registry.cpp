@@ -1,5 +1,5 @@
-// TPDFCMapRegistry: the document's CMaps (Part 6.15, "Registry lookup",
-// "Loading a predefined CMap", "Code splitting").
+// TPDFCMapRegistry: the document's CMaps: the registry lookup, loading a
+// predefined CMap, and code splitting.
 #include "pdf/fonts/cmap_registry.h"
 
 #include <algorithm>

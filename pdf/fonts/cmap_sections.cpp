@@ -1,5 +1,5 @@
-// The sections of a TMarrickPDFLibraryCMap (Part 6.15, "Sections"): the
-// explicit code -> bytes tables of the document font objects (Part 6.16).
+// The sections of a TMarrickPDFLibraryCMap: the explicit code -> bytes
+// tables of the document font objects.
 #include <algorithm>
 
 #include "base/limits.h"

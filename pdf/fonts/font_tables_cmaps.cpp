@@ -7,7 +7,7 @@
 namespace quarvel::pdf::fonts {
 namespace {
 
-// In the order of the spec's list (Part 6.15): a name's 1-based position is
+// In resource order: a name's 1-based position is
 // its resource id less 11000. scripts/gen_font_resources.py packs the texts
 // in the same order.
 constexpr std::string_view kNames[] = {

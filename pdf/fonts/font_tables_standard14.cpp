@@ -9,7 +9,7 @@ namespace {
 
 using namespace tables_detail;
 
-// The standard-14 table of the spec (Part 6.5): patterns, system names and
+// The standard-14 table: patterns, system names and
 // the ascender and descender used for non-embedded standard fonts.
 const TStandardFontRow kRows[] = {
     {0, "", "", 0, 0},

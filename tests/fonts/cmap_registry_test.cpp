@@ -1,6 +1,6 @@
 // The document's CMap registry: registering, predefined CMaps with their
 // usecmap parents, the registry lookup and the splitting of shown strings
-// into codes (Part 6.15).
+// into codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The sections of a CMap: the explicit code -> bytes tables of the document
-// font objects (Part 6.15 "Sections", used by Part 6.16).
+// font objects.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,4 @@
-// The CMap parser and the code lookup (Part 6.15, "Tokens", "Parsing",
-// "Lookup"), with damaged and hostile CMap text.
+// The CMap parser and the code lookup, with damaged and hostile CMap text.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -17,9 +17,11 @@ wrote (and that are committed) into quarvel_resources. Needed to run it:
                           for the CFF standard strings
 
 Where each table comes from (the Latin character set and the encodings are
-ISO 32000-1 Annex D; nothing here is typed in by hand except the list of 165
-predefined CMap names (in resource order) and the two lists of published
-differences named below):
+ISO 32000-1 Annex D). Typed in here are only the list of the 165
+predefined CMap names (in resource order) and six HeiseiKakuGo-W5 code pages, and the published
+differences named below (MAC_ROMAN_NOT_IN_PDF, MAC_ROMAN_PDF_CODES,
+SYMBOL_UNICODE); every table is checked against a second source where there
+is one.
 
 - glyphlist: the Adobe Glyph List (glyphlist.txt in libpdfbox2-java), the
   first Unicode value of each name.

@@ -83,6 +83,8 @@ std::optional<int32_t> LatinWidth(int32_t row, std::string_view name) {
 }  // namespace
 
 int32_t FindStandardFontRow(std::string_view name) {
+  // An empty name would match the end of every pattern.
+  if (name.empty()) return 0;
   std::string key(name);
   key += '*';
   for (int32_t row = kRowCount; row >= 1; --row)

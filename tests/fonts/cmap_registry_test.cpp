@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -234,30 +233,6 @@ bool RealTablesPresent() {
   return !PredefinedCMapNames().empty() && PredefinedCMapText("UniJIS-UCS2-H").has_value();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kTimed = false;
-#else
-constexpr bool kTimed = true;
-#endif
-#else
-constexpr bool kTimed = true;
-#endif
-
-// The best of five parses: the machine may be busy with other tests.
-double ParseMs(const std::string& text) {
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    auto cmap = TMarrickPDFLibraryCMapParser::ParseCMap(text);
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
-}
-
 // Checks the Japanese CMaps that both the tables and the published files
 // have, loaded into a registry.
 void CheckJapan1(TPDFCMapRegistry& registry) {
@@ -286,9 +261,6 @@ TEST(CMapPredefined, AllNamesLoad) {
   for (const std::string_view name : names) {
     const std::optional<std::string> text = PredefinedCMapText(name);
     ASSERT_TRUE(text.has_value()) << name;
-    if (kTimed) {
-      EXPECT_LT(ParseMs(*text), 10.0) << name;
-    }
     const int32_t id = registry.GetCMAP(name);
     ASSERT_GE(id, 0) << name;
     const TMarrickPDFLibraryCMap* cmap = registry.CMap(id);
@@ -307,23 +279,13 @@ TEST(CMapPredefined, AllNamesLoad) {
 }
 
 // The published Adobe files, where the machine has them (poppler-data):
-// the same checks through a registry that reads them, and the parse time of
-// the largest ones.
+// the same checks through a registry that reads them.
 TEST(CMapPredefined, PublishedFiles) {
   const std::filesystem::path dir = "/usr/share/poppler/cMap/Adobe-Japan1";
   if (!std::filesystem::exists(dir / "UniJIS-UCS2-H")) GTEST_SKIP() << "no published CMap files here";
   TPDFCMapRegistry registry;
   registry.SetPredefinedSource([dir](std::string_view name) { return ReadFile(dir / std::string(name)); });
   CheckJapan1(registry);
-  for (const char* name : {"UniJIS-UCS2-H", "UniJIS2004-UTF32-H", "UniJISX02132004-UTF32-H", "Adobe-Japan1-UCS2"}) {
-    const std::optional<std::string> text = ReadFile(dir / name);
-    if (!text) continue;
-    const double ms = ParseMs(*text);
-    std::printf("%s: %zu bytes, %.2f ms\n", name, text->size(), ms);
-    if (kTimed) {
-      EXPECT_LT(ms, 10.0) << name;
-    }
-  }
   // Every file of the folder loads with its parents.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();

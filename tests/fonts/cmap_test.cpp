@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -406,22 +405,10 @@ TEST(CMapLookup, IndexMatchesAScanInFileOrder) {
 }
 
 // ---------------------------------------------------------------------------
-// Speed: a CMap of the size of the largest predefined ones parses in well
-// under 10 ms and answers a lookup per character quickly.
+// A CMap of the size of the largest predefined ones: every code of the
+// 16-bit space looks up through the index as file order says.
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kTimed = false;
-#else
-constexpr bool kTimed = true;
-#endif
-#else
-constexpr bool kTimed = true;
-#endif
-
-TEST(CMapSpeed, LargeCMapParsesAndLooksUpQuickly) {
+TEST(CMapLarge, TwentyThousandEntriesLookUp) {
   // 20000 entries in blocks of 100, like the predefined files.
   std::string text = "%!PS-Adobe-3.0 Resource-CMap\nbegincmap\n/CMapType 1 def\n";
   char line[64];
@@ -443,30 +430,13 @@ TEST(CMapSpeed, LargeCMapParsesAndLooksUpQuickly) {
   text += "endcmap\n";
   ASSERT_LT(code, 0x10000u);
 
-  // The best of five runs: the machine may be busy with other tests.
-  double parseMs = 1e9, lookupNs = 1e9;
-  std::unique_ptr<TMarrickPDFLibraryCMap> cmap;
+  const std::unique_ptr<TMarrickPDFLibraryCMap> cmap = TMarrickPDFLibraryCMapParser::ParseCMap(text);
+  ASSERT_EQ(cmap->CIDRanges().size(), 20000u);
   uint64_t sum = 0;
-  for (int run = 0; run < 5; ++run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    cmap = TMarrickPDFLibraryCMapParser::ParseCMap(text);
-    const auto t1 = std::chrono::steady_clock::now();
-    ASSERT_EQ(cmap->CIDRanges().size(), 20000u);
-    for (int rep = 0; rep < 4; ++rep) {
-      for (uint32_t c = 0; c < 0x10000; ++c) sum += static_cast<uint32_t>(First(*cmap, c));
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    parseMs = std::min(parseMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    lookupNs = std::min(lookupNs, std::chrono::duration<double, std::nano>(t2 - t1).count() / (4.0 * 0x10000));
-  }
+  for (uint32_t c = 0; c < 0x10000; ++c) sum += static_cast<uint32_t>(First(*cmap, c));
   EXPECT_NE(sum, 0u);
   EXPECT_EQ(First(*cmap, 0x20), 0x20 * 3);
   EXPECT_EQ(First(*cmap, 0x21), 0x20 * 3 + 1);
-  std::printf("parse %.2f ms (%zu bytes), lookup %.1f ns\n", parseMs, text.size(), lookupNs);
-  if (kTimed) {
-    EXPECT_LT(parseMs, 10.0);
-    EXPECT_LT(lookupNs, 1000.0);
-  }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ TEST(FontTables, StandardFontRowsFollowTheNameTable) {
   EXPECT_EQ(FindStandardFontRow("Helvetica"), 5);
   EXPECT_EQ(FindStandardFontRow("Arial"), 5);
   EXPECT_EQ(FindStandardFontRow("Helvetica-Bold"), 6);
+  // An empty name is no standard font (it would match every pattern's end).
+  EXPECT_EQ(FindStandardFontRow(""), 0);
   EXPECT_EQ(FindStandardFontRow("Arial,BoldItalic"), 7);
   EXPECT_EQ(FindStandardFontRow("Times-Roman"), 9);
   EXPECT_EQ(FindStandardFontRow("Times-BoldItalic"), 12);

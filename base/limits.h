@@ -269,5 +269,27 @@ inline constexpr int kMaxCMapUseDepth = 16;
 // lookup cannot skip such a range, and a crafted CMap must not turn every
 // lookup into a scan of all its ranges.
 inline constexpr size_t kMaxCMapWrapScan = 4096;
+// Font programs (pdf/fonts, read by FreeType). FreeType bounds what it
+// parses; these bound what the glyph sources build and keep from it.
+//
+// Points of one glyph outline taken from a font program: real glyphs have
+// a few hundred (a dense CJK glyph a few thousand), and a composite glyph
+// that repeats a large component must not turn into a huge path; a glyph
+// past it is treated as not found. (FreeType 2.12 counts an outline's
+// points in 16 bits; this holds whatever a later version allows.)
+inline constexpr int kMaxGlyphOutlinePoints = 1 << 15;
+
+// Outline points one glyph source keeps in its cache: outlines live as long
+// as the source (the interface hands out pointers to them), so a document
+// that asks a hostile font for every glyph must not grow the cache without
+// bound; past it, glyphs not yet cached are treated as not found. A page
+// of CJK text stays far below it.
+inline constexpr size_t kMaxGlyphCachePoints = size_t(1) << 22;
+
+// Selectors one glyph source remembers: selectors come from the document
+// (glyph names, codes), and past this count a selector that finds nothing
+// is looked up again each time instead of being kept (glyphs found are
+// still kept under the points limit above).
+inline constexpr size_t kMaxGlyphCacheEntries = size_t(1) << 18;
 
 }  // namespace quarvel::limits

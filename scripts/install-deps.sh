@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev liblcms2-dev
-  libcairo2-dev libfontconfig-dev libxml2-dev nettle-dev
+  libcairo2-dev libfontconfig-dev libxml2-dev nettle-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Fonts for the faces that documents name without embedding them
   # (platform/fonts and its tests): the standard-14 faces with their metrics,

@@ -1,6 +1,5 @@
 // TPDFTrueTypeRasterizer2: glyphs of sfnt data (TrueType, collections,
-// OpenType) read by FreeType, found by the lookup order of Part 6.6
-// ("Glyph lookup in sfnt data").
+// OpenType) read by FreeType, found by our selector lookup order.
 #include <ft2build.h>
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -162,7 +161,7 @@ std::optional<FT_UInt> TPDFTrueTypeRasterizer2::TImpl::Lookup(std::string_view s
     }
   }
   // 4. "CID:" and a code: the first entry whose low byte is the code in
-  // (3,0), then (1,0), then (3,1). Part 6.6 asks it of symbolic fonts;
+  // (3,0), then (1,0), then (3,1). The rule is made for symbolic fonts;
   // a non-symbolic font has no other rule for such a selector, so it is
   // asked the same.
   if (auto n = SelectorNumber(selector, "CID:")) {

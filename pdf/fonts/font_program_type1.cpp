@@ -144,8 +144,8 @@ bool TPDFType1Decoder::GetEncoding(TEncodingNames& encoding) const {
     if (FT_Get_PS_Font_Value(face, PS_DICT_ENCODING_TYPE, 0, &type, sizeof type) < 0) return true;
     if (type == T1_ENCODING_TYPE_ARRAY) {
       // The names the program puts into its array replace the standard
-      // names; codes it leaves at .notdef keep them (Part 6.6: the
-      // encoding starts as the StandardEncoding names).
+      // names; codes it leaves at .notdef keep them (the encoding
+      // starts as the StandardEncoding names).
       for (FT_UInt code = 0; code < 256; ++code) {
         char name[256] = {};
         FT_Long length = FT_Get_PS_Font_Value(face, PS_DICT_ENCODING_ENTRY, code, nullptr, 0);

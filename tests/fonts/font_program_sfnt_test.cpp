@@ -1,4 +1,4 @@
-// TPDFTrueTypeRasterizer2: the glyph lookup order of Part 6.6 over sfnt
+// TPDFTrueTypeRasterizer2: the selector lookup order over sfnt
 // data, outlines in thousandths of an em, and the widths rules.
 #include <gtest/gtest.h>
 

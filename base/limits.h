@@ -237,4 +237,21 @@ inline constexpr size_t kMaxOpenGroups = 64;
 // their texts are not kept.
 inline constexpr size_t kMaxPageErrors = 1000;
 
+// Font analysis (pdf/fonts/font_collection.h).
+//
+// Font records one document's font cache keeps: each holds tables of a few
+// kilobytes and a glyph source, and they live as long as the document.
+// Fonts met past this are not analysed (their text is not drawn).
+inline constexpr Limit<size_t> kMaxFontRecords{"MaxFontRecords", size_t(1) << 15};
+
+// Records made from direct font dictionaries: the Part analyses a direct
+// dictionary anew at every Tf naming it, so a content stream of nothing
+// but Tf could otherwise pile up records. Past this a dictionary analysed
+// before gets its latest record again.
+inline constexpr Limit<size_t> kMaxDirectFontAnalyses{"MaxDirectFontAnalyses", 1024};
+
+// Entries of a CIDFont's /W2 kept in the record: it is kept and not used
+// for drawing, and the array form yields one entry per triple.
+inline constexpr Limit<size_t> kMaxW2Entries{"MaxW2Entries", size_t(1) << 16};
+
 }  // namespace quarvel::limits

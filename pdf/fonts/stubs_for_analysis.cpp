@@ -1,5 +1,5 @@
 // TEMPORARY: stand-ins for the pieces written beside the font analysis
-// (font programs, font tables, CMaps, installed fonts), so that it links
+// (font programs, font tables, CMaps), so that it links
 // before they land. They do the least their headers allow and know no
 // data. The lead deletes this file at the merge.
 #include <map>
@@ -8,7 +8,6 @@
 #include "pdf/fonts/cmap_registry.h"
 #include "pdf/fonts/font_program.h"
 #include "pdf/fonts/font_tables.h"
-#include "platform/fonts/installed_fonts.h"
 
 namespace quarvel::pdf::fonts {
 
@@ -108,14 +107,3 @@ const TMarrickPDFLibraryCMap* TPDFCMapRegistry::CMap(int32_t id) const {
 }
 
 }  // namespace quarvel::pdf::fonts
-
-namespace quarvel::platform::fonts {
-
-const std::vector<std::string>& InstalledFamilies(int32_t) {
-  static const std::vector<std::string> none;
-  return none;
-}
-std::optional<TFace> FindFace(const TFaceRequest&) { return std::nullopt; }
-std::shared_ptr<const std::vector<uint8_t>> FaceData(const TFace&) { return nullptr; }
-
-}  // namespace quarvel::platform::fonts

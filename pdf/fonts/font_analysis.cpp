@@ -491,7 +491,7 @@ void TFontAnalyser::ApplyDifferences() {
     TPDFObject* value = O.Resolve(item);
     if (const auto* number = PDFCast<TPDFNumeric>(value)) {
       const double v = number->AsDouble();
-      code = std::isfinite(v) ? static_cast<int64_t>(std::clamp(std::nearbyint(v), -1.0, 1e9)) : -1;
+      code = std::isfinite(v) ? static_cast<int64_t>(std::clamp(std::nearbyint(v), -1e9, 1e9)) : -1;
     } else if (const auto* name = PDFCast<TPDFName>(value)) {
       if (code >= 0 && code <= 255) {
         R->Encoding[static_cast<size_t>(code)] = name->GetValue();

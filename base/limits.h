@@ -246,10 +246,19 @@ inline constexpr size_t kMaxInstalledFontSize = size_t(100) << 20;
 
 // Font analysis (pdf/fonts/font_collection.h).
 //
-// Font records one document's font cache keeps: each holds tables of a few
-// kilobytes and a glyph source, and they live as long as the document.
-// Fonts met past this are not analysed (their text is not drawn).
-inline constexpr Limit<size_t> kMaxFontRecords{"MaxFontRecords", size_t(1) << 15};
+// Font records one document's font cache keeps: each holds tables of about
+// ten kilobytes and a glyph source, and they live as long as the document,
+// while a font dictionary in the file may take a few dozen bytes. Fonts met
+// past this are not analysed (their text is not drawn).
+inline constexpr Limit<size_t> kMaxFontRecords{"MaxFontRecords", size_t(1) << 14};
+
+// Bytes of embedded font programs that the glyph sources of one document's
+// fonts are loaded over, counted at every load: a program stream is decoded
+// once, but each font naming it gets a glyph source of its own, and the
+// Type 1 and CFF parsers keep a parsed copy per source, so many small font
+// dictionaries naming one large program must not multiply it. Past this,
+// programs are not loaded and the fonts are drawn with installed faces.
+inline constexpr Limit<size_t> kMaxFontProgramBytes{"MaxFontProgramBytes", size_t(512) << 20};
 
 // Records made from direct font dictionaries: the Part analyses a direct
 // dictionary anew at every Tf naming it, so a content stream of nothing

@@ -86,6 +86,7 @@ class TFontAnalyser {
   std::unique_ptr<TPDFFontCollectionData> Type0();
   void Type1Path();
   void TrueTypePath();
+  TFontBytes LoadableProgram(TPDFStream* stream);
   void LoadTrueTypeProgram(const TFontBytes& program);
   void Standard14Rule();
   void NonEmbeddedFallback(bool trueTypePath);
@@ -229,7 +230,10 @@ void TFontAnalyser::ReadEncodingCMap(TPDFDictionary* holder) {
     const std::string cmapName = O.NameEntry(stream->GetDictionary(), "CMapName");
     // The index registration returns serves even without a /CMapName (the
     // Part looks the name up again, and so loses a nameless CMap).
-    R->GIDToCIDMap = C.CMaps.ResourcesAddCMapFromString(cmapName, O.Decode(stream));
+    const auto parsed = C.Parsed.Encodings.find(stream);
+    R->GIDToCIDMap = parsed != C.Parsed.Encodings.end()
+                         ? parsed->second
+                         : C.Parsed.Encodings[stream] = C.CMaps.ResourcesAddCMapFromString(cmapName, O.Decode(stream));
     if (!cmapName.empty()) R->CIDEncoding = cmapName;
     R->EncodingBuiltIn = true;
   }
@@ -307,16 +311,16 @@ void TFontAnalyser::Type1Path() {
   if (fontFile != nullptr || fontFile3 != nullptr) R->Embedded = true;
   if (C.InstallFonts) {
     std::unique_ptr<TPDFType1Decoder> type1;
-    if (fontFile != nullptr) {
-      type1 = TPDFType1Decoder::LoadType1(O.Program(fontFile));
+    if (const TFontBytes program = LoadableProgram(fontFile)) {
+      type1 = TPDFType1Decoder::LoadType1(program);
       if (type1 == nullptr) {
         O.Damaged(FObjNum);
       } else if (!FHasEncodingName) {
         BuiltInEncoding(*type1);
       }
     }
-    if (fontFile3 != nullptr) {
-      std::unique_ptr<TPDFType1Decoder> cff = TPDFType1Decoder::LoadCFF(O.Program(fontFile3));
+    if (const TFontBytes program = LoadableProgram(fontFile3)) {
+      std::unique_ptr<TPDFType1Decoder> cff = TPDFType1Decoder::LoadCFF(program);
       if (cff == nullptr) {
         O.Damaged(FObjNum);
       } else {
@@ -367,10 +371,20 @@ void TFontAnalyser::TrueTypePath() {
     if (program == nullptr) program = O.StreamEntry(FDescriptor, "FontFile3");
     if (program != nullptr) {
       R->Embedded = true;
-      if (C.InstallFonts) LoadTrueTypeProgram(O.Program(program));
+      if (C.InstallFonts) {
+        if (const TFontBytes bytes = LoadableProgram(program)) LoadTrueTypeProgram(bytes);
+      }
     }
   }
   NonEmbeddedFallback(true);
+}
+
+// The decoded program of a font file stream, when it may still be loaded
+// (limits::kMaxFontProgramBytes); nullptr otherwise or without a stream.
+TFontBytes TFontAnalyser::LoadableProgram(TPDFStream* stream) {
+  if (stream == nullptr) return nullptr;
+  TFontBytes program = O.Program(stream);
+  return O.ChargeProgram(program->size(), FObjNum) ? program : nullptr;
 }
 
 void TFontAnalyser::LoadTrueTypeProgram(const TFontBytes& program) {
@@ -556,12 +570,18 @@ void TFontAnalyser::ReadCIDToGIDMap() {
 // 13. ToUnicode: a stream's CMap, or an identity map for a name.
 void TFontAnalyser::ToUnicode(const TPDFDictionary* dict, bool composite) {
   TPDFObject* toUnicode = O.Entry(dict, "ToUnicode");
-  std::unique_ptr<TMarrickPDFLibraryCMap> map;
+  std::shared_ptr<const TMarrickPDFLibraryCMap> map;
   if (auto* stream = PDFCast<TPDFStream>(toUnicode)) {
-    map = TMarrickPDFLibraryCMapParser::ParseCMap(O.Decode(stream));
+    std::shared_ptr<const TMarrickPDFLibraryCMap>& parsed = C.Parsed.ToUnicode[stream];
+    if (parsed == nullptr) parsed = TMarrickPDFLibraryCMapParser::ParseCMap(O.Decode(stream));
+    map = parsed;
   } else if (PDFCast<TPDFName>(toUnicode) != nullptr) {
-    map = std::make_unique<TMarrickPDFLibraryCMap>();
-    map->SetIdentityMapping();
+    if (C.Parsed.Identity == nullptr) {
+      auto identity = std::make_shared<TMarrickPDFLibraryCMap>();
+      identity->SetIdentityMapping();
+      C.Parsed.Identity = std::move(identity);
+    }
+    map = C.Parsed.Identity;
   }
   if (map == nullptr) return;
   if (composite && !R->SingleByteCMap && map->FirstCodespaceDigits() == 2) R->SingleByteCMap = true;

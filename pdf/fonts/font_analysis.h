@@ -2,13 +2,17 @@
 // 1-13), for the font collection.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
+#include "pdf/fonts/cmap.h"
 #include "pdf/fonts/font_record.h"
 
 namespace quarvel::pdf {
 class TPDFDictionary;
 class TPDFObject;
+class TPDFStream;
 }  // namespace quarvel::pdf
 
 namespace quarvel::pdf::fonts {
@@ -16,9 +20,19 @@ namespace quarvel::pdf::fonts {
 class TFontObjects;
 class TPDFCMapRegistry;
 
+// CMap streams parsed so far, by stream: fonts that share one are given
+// the same result instead of parsing it again (a file can name one large
+// CMap from thousands of small font dictionaries).
+struct TParsedCMaps {
+  std::map<const pdf::TPDFStream*, int32_t> Encodings;  // registry index
+  std::map<const pdf::TPDFStream*, std::shared_ptr<const TMarrickPDFLibraryCMap>> ToUnicode;
+  std::shared_ptr<const TMarrickPDFLibraryCMap> Identity;
+};
+
 struct TFontAnalysisContext {
   TFontObjects& Objects;
   TPDFCMapRegistry& CMaps;
+  TParsedCMaps& Parsed;
   // Create glyph sources (and read font programs).
   bool InstallFonts = true;
 };

@@ -36,7 +36,7 @@ TPDFFontCollectionData* TPDFFontCollection::GetFontData(TPDFIndRef* ref) {
     FImpl->Objects.LimitHit(limits::kMaxFontRecords, ref->ObjNum());
     return nullptr;
   }
-  TFontAnalysisContext context{FImpl->Objects, FImpl->CMaps, FInstallFonts};
+  TFontAnalysisContext context{FImpl->Objects, FImpl->CMaps, FImpl->Parsed, FInstallFonts};
   std::unique_ptr<TPDFFontCollectionData> record = AnalyseFont(context, ref);
   record->ObjNum = objNum;
   const size_t position = FImpl->Records.size();
@@ -64,7 +64,7 @@ TPDFFontCollectionData* TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* 
       return nullptr;
     }
   }
-  TFontAnalysisContext context{FImpl->Objects, FImpl->CMaps, FInstallFonts};
+  TFontAnalysisContext context{FImpl->Objects, FImpl->CMaps, FImpl->Parsed, FInstallFonts};
   std::unique_ptr<TPDFFontCollectionData> record = AnalyseFont(context, dict);
   record->ObjNum = 0;
   FImpl->DirectLatest[dict] = FImpl->Records.size();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/fonts/cmap_registry.h"
+#include "pdf/fonts/font_analysis.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_objects.h"
 
@@ -23,6 +24,7 @@ struct TPDFFontCollection::TImpl {
 
   TFontObjects Objects;
   TPDFCMapRegistry CMaps;
+  TParsedCMaps Parsed;
   // The records in creation order (the Part's FFontData).
   std::vector<std::unique_ptr<TPDFFontCollectionData>> Records;
   // Object number -> position in Records, sorted by object number (the

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "base/limits.h"
+
 #include "pdf/document/document.h"
 #include "pdf/syntax/syntax.h"
 
@@ -80,6 +82,15 @@ TFontBytes TFontObjects::Program(TPDFStream* stream) {
     slot = std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
   }
   return slot;
+}
+
+bool TFontObjects::ChargeProgram(size_t bytes, int32_t objNum) {
+  if (bytes > limits::kMaxFontProgramBytes - FProgramBytes) {
+    LimitHit(limits::kMaxFontProgramBytes, objNum);
+    return false;
+  }
+  FProgramBytes += bytes;
+  return true;
 }
 
 diag::TDiagnostics& TFontObjects::Diagnostics() { return FDocument.Diagnostics(); }

@@ -68,6 +68,11 @@ class TFontObjects {
   TFontBytes Program(pdf::TPDFStream* stream);
   TSharedBytes Data(pdf::TPDFStream* stream);
 
+  // Counts a load of an embedded program of that size against
+  // limits::kMaxFontProgramBytes; false (and the limit reported) when it
+  // does not fit.
+  bool ChargeProgram(size_t bytes, int32_t objNum);
+
   // Damage and limits, reported against objNum (-1: the object being read).
   void Damaged(int32_t objNum);
   template <class T>
@@ -81,6 +86,7 @@ class TFontObjects {
   pdf::TPDFDocument& FDocument;
   std::map<const pdf::TPDFStream*, TSharedBytes> FData;
   std::map<const pdf::TPDFStream*, TFontBytes> FPrograms;
+  size_t FProgramBytes = 0;
 };
 
 }  // namespace quarvel::pdf::fonts

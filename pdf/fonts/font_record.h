@@ -94,8 +94,8 @@ struct TPDFFontCollectionData {
   // Index of the encoding CMap in the collection's CMap registry; -1 none.
   int32_t GIDToCIDMap = -1;
   // The parsed /ToUnicode stream, or an identity map when /ToUnicode is a
-  // name.
-  std::unique_ptr<TMarrickPDFLibraryCMap> ToUnicodeMap;
+  // name. Shared: fonts naming one stream share its map (parsed once).
+  std::shared_ptr<const TMarrickPDFLibraryCMap> ToUnicodeMap;
   bool EncodingBuiltIn = false;
   bool SingleByteCMap = false;
   // Name of the encoding CMap ("Identity-H", a /CMapName, ...).

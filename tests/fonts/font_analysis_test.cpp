@@ -5,6 +5,7 @@
 
 #include "base/diagnostics.h"
 #include "base/limits.h"
+#include "pdf/fonts/font_objects.h"
 #include "pdf/fonts/type3_source.h"
 #include "tests/fonts/font_test_util.h"
 
@@ -608,6 +609,34 @@ TEST(FontAnalysis, EmbeddedCMapStreamIsRegisteredUnderItsName) {
   doc.Fonts->GetCodeList(*font, "AB", codes);
   ASSERT_EQ(codes.size(), 2u);
   EXPECT_EQ(codes[0], 0x41);
+}
+
+TEST(FontAnalysis, FontsSharingAToUnicodeStreamShareItsMap) {
+  TFontDoc doc({{3, "<< /Type /Font /Subtype /TrueType /BaseFont /A /ToUnicode 5 0 R >>"},
+                {4, "<< /Type /Font /Subtype /TrueType /BaseFont /B /ToUnicode 5 0 R >>"},
+                {5, StreamBody("", "1 beginbfchar <41> <0042> endbfchar")},
+                {6, "<< /Type /Font /Subtype /TrueType /BaseFont /C /ToUnicode /Identity-H >>"},
+                {7, "<< /Type /Font /Subtype /TrueType /BaseFont /D /ToUnicode /Identity-H >>"}});
+  TPDFFontCollectionData* a = doc.Font(3);
+  TPDFFontCollectionData* b = doc.Font(4);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a->ToUnicodeMap, nullptr);
+  EXPECT_EQ(a->ToUnicodeMap, b->ToUnicodeMap);
+  TPDFFontCollectionData* c = doc.Font(6);
+  TPDFFontCollectionData* d = doc.Font(7);
+  ASSERT_NE(c->ToUnicodeMap, nullptr);
+  EXPECT_TRUE(c->ToUnicodeMap->IdentityMapping());
+  EXPECT_EQ(c->ToUnicodeMap, d->ToUnicodeMap);
+}
+
+TEST(FontAnalysis, ProgramLoadsAreCountedAgainstTheirLimit) {
+  TFontDoc doc({});
+  TFontObjects objects(doc.Doc);
+  EXPECT_TRUE(objects.ChargeProgram(limits::kMaxFontProgramBytes - 10, 3));
+  EXPECT_TRUE(objects.ChargeProgram(10, 3));
+  EXPECT_FALSE(objects.ChargeProgram(1, 4));
+  EXPECT_EQ(doc.Doc.Diagnostics().LimitTrips(limits::kMaxFontProgramBytes.Name), 1u);
 }
 
 }  // namespace

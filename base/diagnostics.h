@@ -34,6 +34,8 @@ enum class TWarningKind : uint8_t {
   wkDecryptFailed,          // encrypted data could not be decrypted and reads as empty
   wkPageTreeRepaired,       // a page tree loop, a bad kid or a Count that lied was passed over
   wkLimitHit,               // a named limit cut the input short
+  wkFontDamaged,            // a font entry was unusable (wrong type, malformed array, a program
+                            // that does not load, no usable descendant): its default applies
 };
 
 // Short stable names, for logs and the command line.
@@ -52,6 +54,7 @@ constexpr std::string_view WarningKindName(TWarningKind kind) {
     case TWarningKind::wkDecryptFailed: return "decrypt-failed";
     case TWarningKind::wkPageTreeRepaired: return "page-tree-repaired";
     case TWarningKind::wkLimitHit: return "limit-hit";
+    case TWarningKind::wkFontDamaged: return "font-damaged";
   }
   return "unknown";
 }

@@ -237,7 +237,6 @@ inline constexpr size_t kMaxOpenGroups = 64;
 // their texts are not kept.
 inline constexpr size_t kMaxPageErrors = 1000;
 
-
 // Installed fonts (platform/fonts): the data of a face file is read whole
 // and kept for the life of the process, shared by every font that uses it.
 // Real faces stay well below this (large CJK collections reach 20-60 MiB);
@@ -291,5 +290,31 @@ inline constexpr size_t kMaxGlyphCachePoints = size_t(1) << 22;
 // is looked up again each time instead of being kept (glyphs found are
 // still kept under the points limit above).
 inline constexpr size_t kMaxGlyphCacheEntries = size_t(1) << 18;
+
+// Font analysis (pdf/fonts/font_collection.h).
+//
+// Font records one document's font cache keeps: each holds tables of about
+// ten kilobytes and a glyph source, and they live as long as the document,
+// while a font dictionary in the file may take a few dozen bytes. Fonts met
+// past this are not analysed (their text is not drawn).
+inline constexpr Limit<size_t> kMaxFontRecords{"MaxFontRecords", size_t(1) << 14};
+
+// Bytes of embedded font programs that the glyph sources of one document's
+// fonts are loaded over, counted at every load: a program stream is decoded
+// once, but each font naming it gets a glyph source of its own, and the
+// Type 1 and CFF parsers keep a parsed copy per source, so many small font
+// dictionaries naming one large program must not multiply it. Past this,
+// programs are not loaded and the fonts are drawn with installed faces.
+inline constexpr Limit<size_t> kMaxFontProgramBytes{"MaxFontProgramBytes", size_t(512) << 20};
+
+// Records made from direct font dictionaries: the Part analyses a direct
+// dictionary anew at every Tf naming it, so a content stream of nothing
+// but Tf could otherwise pile up records. Past this a dictionary analysed
+// before gets its latest record again.
+inline constexpr Limit<size_t> kMaxDirectFontAnalyses{"MaxDirectFontAnalyses", 1024};
+
+// Entries of a CIDFont's /W2 kept in the record: it is kept and not used
+// for drawing, and the array form yields one entry per triple.
+inline constexpr Limit<size_t> kMaxW2Entries{"MaxW2Entries", size_t(1) << 16};
 
 }  // namespace quarvel::limits

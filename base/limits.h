@@ -237,4 +237,12 @@ inline constexpr size_t kMaxOpenGroups = 64;
 // their texts are not kept.
 inline constexpr size_t kMaxPageErrors = 1000;
 
+
+// Installed fonts (platform/fonts): the data of a face file is read whole
+// and kept for the life of the process, shared by every font that uses it.
+// Real faces stay well below this (large CJK collections reach 20-60 MiB);
+// a larger file under the font folders is not read, so it cannot pin that
+// much memory for good.
+inline constexpr size_t kMaxInstalledFontSize = size_t(100) << 20;
+
 }  // namespace quarvel::limits

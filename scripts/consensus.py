@@ -34,9 +34,11 @@ faint ones (a tint). Pages whose references substitute different fonts differ
 beyond that and leave the consensus set. What can pass unseen is a difference
 confined to a few tiles, such as a missing check box or word.
 
-Output: a line per page, then totals ending with a line such as
+Output: a line per page, then totals with lines such as
     consensus: 412 pages agreed of 980; ours matches 37 (9.0%); mean difference 23.1
-(the mean is over the consensus pages ours drew at a matching size). Exit
+    without images: 301 consensus pages; ours matches 35 (11.6%)
+(the mean is over the consensus pages ours drew at a matching size; pdfimages
+tells which consensus pages hold images, which page lines mark). Exit
 status 0 after a run, 77 without the corpus, 1 when a tool is missing; the
 Debian packages: mupdf-tools poppler-utils libjpeg-turbo-progs python3-numpy.
 """
@@ -185,11 +187,22 @@ def page_count(pdf, timeout):
     return 0
 
 
+def image_count(pdf, page, timeout):
+    """How many images (inline ones included) pdfimages lists on the page;
+    "" when it cannot tell."""
+    try:
+        out = subprocess.run(["pdfimages", "-list", "-f", page, "-l", page, pdf], capture_output=True,
+                             timeout=timeout).stdout.decode("latin-1")
+    except subprocess.TimeoutExpired:
+        return ""
+    return max(0, len(out.splitlines()) - 2)
+
+
 def check_page(args, name, page):
     """Renders one page three ways; returns a CSV row (dict). An unexpected
     error is recorded in the row rather than ending the run."""
     row = {"file": name, "page": page, "status": "", "size": "", "refs_diff": "", "refs_tiles": "",
-           "ours_size": "", "ours_diff": "", "ours_tiles": ""}
+           "ours_size": "", "ours_diff": "", "ours_tiles": "", "images": ""}
     try:
         compare_page(args, row)
     except Exception as exc:  # noqa: BLE001 - one bad page must not stop the yardstick
@@ -217,6 +230,7 @@ def compare_page(args, row):
             row["status"] = "refs-disagree" if refs else "refs-size"
             return
         row["status"] = "agreed"
+        row["images"] = image_count(pdf, p, args.timeout)
         jpg = os.path.join(tmp, "ours.jpg")
         ours, st = render([args.host, "convert", pdf, jpg, p + " 100"], jpg, args.timeout, decode_jpeg=True)
         if ours is None:
@@ -284,7 +298,8 @@ def main():
         for row in pool.map(lambda t: check_page(args, *t), tasks):
             rows.append(row)
             refs, ours = ("-" if v == "" else "%.2f" % v for v in (row["refs_diff"], row["ours_diff"]))
-            print("%s p%d: refs %s ours %s %s" % (row["file"], row["page"], refs, ours, row["status"]), flush=True)
+            print("%s p%d: refs %s ours %s %s%s" % (row["file"], row["page"], refs, ours, row["status"],
+                                                   " (images)" if row["images"] else ""), flush=True)
     if args.csv:
         with open(args.csv, "w", newline="") as fh:
             writer = csv.DictWriter(fh, fieldnames=list(rows[0]) if rows else ["file"])
@@ -301,6 +316,10 @@ def main():
     print("consensus: %d pages agreed of %d; ours matches %d (%.1f%%); mean difference %.1f"
           % (len(agreed), len(rows), len(matched), 100.0 * len(matched) / max(1, len(agreed)),
              sum(measured) / max(1, len(measured))))
+    plain = [r for r in agreed if r["images"] == 0]
+    plain_matched = [r for r in plain if r["status"] == "match"]
+    print("without images: %d consensus pages; ours matches %d (%.1f%%)"
+          % (len(plain), len(plain_matched), 100.0 * len(plain_matched) / max(1, len(plain))))
     return 0
 
 

@@ -8,7 +8,16 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev liblcms2-dev
   libcairo2-dev libfontconfig-dev libxml2-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation fonts-urw-base35
+  # Fonts for the faces that documents name without embedding them
+  # (platform/fonts and its tests): the standard-14 faces with their metrics,
+  fonts-urw-base35
+  # metric-compatible fallbacks for Arial, Times New Roman and Courier New,
+  # and the last-resort Latin faces,
+  fonts-liberation fonts-liberation2 fonts-dejavu-core
+  # the Japanese faces (MS Gothic, MS Mincho and their P variants),
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  # the Chinese and Korean faces (SimSun, MingLiU, Dotum, Batang, ...).
+  fonts-wqy-microhei
   qpdf mupdf-tools poppler-utils python3
   libjpeg-turbo-progs python3-numpy
 )

@@ -46,6 +46,10 @@ class TPDFContentRun {
   draw::Matrix PopMatrix();
   pdf::TBytesView PopString();
   void Push(pdf::TBytesView operand);
+  // Hands the paint state a text rendering mode needs to the surface: the
+  // stroke state for the stroking modes, the fill state for the filling
+  // ones.
+  void PrepareTextPaint(int32_t mode);
 
  private:
   enum TOp : uint8_t {

@@ -14,6 +14,11 @@ void TPDFContentRun::NextLine() {
   FState.TM = FState.TLM;
 }
 
+void TPDFContentRun::PrepareTextPaint(int32_t mode) {
+  if (mode == 1 || mode == 2 || mode == 5 || mode == 6) SendStrokeState();
+  if (mode == 0 || mode == 2 || mode == 4 || mode == 6) SendFillState(pfWinding);
+}
+
 void TPDFContentRun::Show(std::span<const TBytesView> operands) {
   FCore.Fonts().ShowText(*this, operands);
   FArrayCount = 0;

@@ -3,6 +3,7 @@
 
 #include "base/limits.h"
 #include "render/interp.h"
+#include "render/text_service.h"
 
 namespace quarvel::render {
 
@@ -11,7 +12,7 @@ using namespace quarvel::pdf;
 TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
     : FOwner(owner),
       FDocument(document),
-      FFonts(std::make_unique<TPDFBasicFontService>()),
+      FFonts(std::make_unique<TPDFTextFontService>(document)),
       FImages(std::make_unique<TPDFBasicImageService>()),
       FAnnotations(std::make_unique<TPDFBasicAnnotationService>()),
       FProgress(std::make_unique<TPDFBasicProgressService>()) {}
@@ -21,7 +22,7 @@ TPDFRendererCore::~TPDFRendererCore() = default;
 void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
   // Fonts the previous service loaded go with it.
   FFontResources.clear();
-  FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicFontService>();
+  FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFTextFontService>(FDocument);
 }
 
 void TPDFRendererCore::SetImageService(std::unique_ptr<TPDFImageService> service) {

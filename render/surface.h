@@ -109,6 +109,7 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   void BeginText() override;
   void EndText() override;
   void DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice, int32_t renderMode) override;
+  void DrawGlyphs(std::span<const TPDFGlyphPlacement> glyphs, int32_t renderMode) override;
 
   // Images and masks: nothing in the reduced model but DrawBitmap.
   void DrawImage(const draw::Image& image, const draw::Matrix& imageToDevice,
@@ -156,6 +157,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   bool EnterGradientBand(const TPDFPatternPaint* gradient, std::optional<draw::ClipRegion>& saved);
   // The outline mapped to device pixels as a path is.
   draw::Path GlyphPath(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice) const;
+  void AppendGlyph(draw::Path& path, const pdf::fonts::TGlyphOutline& outline, const draw::Matrix& glyphToDevice) const;
+  void PaintGlyphPath(const draw::Path& path, int32_t renderMode);
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();

@@ -21,8 +21,16 @@
 #include "render/surface_params.h"
 #include "render/surface_settings.h"
 #include "render/surface_shape.h"
+#include "pdf/fonts/glyph_source.h"
 
 namespace quarvel::render {
+
+// One glyph of a glyph run: its outline (glyph space x 1000) and the
+// matrix that maps the outline to device pixels.
+struct TPDFGlyphPlacement {
+  const pdf::fonts::TGlyphOutline* Outline = nullptr;
+  draw::Matrix GlyphToDevice;
+};
 
 class TPDFGenericCanvas {
  public:
@@ -98,6 +106,9 @@ class TPDFGenericCanvas {
   // modes draw nothing. The open path is left as it is.
   virtual void DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice,
                          int32_t renderMode) = 0;
+  // The glyphs of one showing operator, painted together as one outline by
+  // the render mode as DrawGlyph paints one.
+  virtual void DrawGlyphs(std::span<const TPDFGlyphPlacement> glyphs, int32_t renderMode) = 0;
 
   // Images. Image pixel (u, v), u across and v down from the upper-left
   // corner, lies at imageToDevice.Map({u, v}). The image is painted at the

@@ -65,9 +65,73 @@ draw::Path TPDFPicasso::GlyphPath(const TPDFGenericShape& outline, const draw::M
   return path;
 }
 
+void TPDFPicasso::AppendGlyph(draw::Path& path, const pdf::fonts::TGlyphOutline& outline,
+                              const draw::Matrix& m) const {
+  using TVerb = pdf::fonts::TGlyphOutline::TVerb;
+  const double* c = outline.Coords.data();
+  const double* const end = c + outline.Coords.size();
+  auto next = [&]() -> draw::Point {
+    if (c + 2 > end) return {0, 0};
+    const draw::Point p = m.Map({c[0], c[1]});
+    c += 2;
+    return p;
+  };
+  draw::Point current, start;
+  bool open = false;
+  for (const TVerb verb : outline.Verbs) {
+    switch (verb) {
+      case TVerb::vMove:
+        if (open) path.Close();
+        current = start = next();
+        path.MoveTo(Device(current.x, current.y));
+        open = true;
+        break;
+      case TVerb::vLine:
+        current = next();
+        path.LineTo(Device(current.x, current.y));
+        break;
+      case TVerb::vQuad: {
+        const draw::Point q = next();
+        const draw::Point e = next();
+        const draw::Point c1{current.x + (q.x - current.x) * 2.0 / 3.0, current.y + (q.y - current.y) * 2.0 / 3.0};
+        const draw::Point c2{e.x + (q.x - e.x) * 2.0 / 3.0, e.y + (q.y - e.y) * 2.0 / 3.0};
+        path.CurveTo(Device(c1.x, c1.y), Device(c2.x, c2.y), Device(e.x, e.y));
+        current = e;
+        break;
+      }
+      case TVerb::vCubic: {
+        const draw::Point a = next();
+        const draw::Point b = next();
+        const draw::Point e = next();
+        path.CurveTo(Device(a.x, a.y), Device(b.x, b.y), Device(e.x, e.y));
+        current = e;
+        break;
+      }
+      case TVerb::vClose:
+        if (open) path.Close();
+        open = false;
+        current = start;
+        break;
+    }
+  }
+  if (open) path.Close();
+}
+
+void TPDFPicasso::DrawGlyphs(std::span<const TPDFGlyphPlacement> glyphs, int32_t renderMode) {
+  if (FGraphics == nullptr || renderMode < 0 || renderMode > 7 || glyphs.empty()) return;
+  draw::Path path(draw::FillRule::kNonZero);
+  for (const TPDFGlyphPlacement& glyph : glyphs) {
+    if (glyph.Outline != nullptr) AppendGlyph(path, *glyph.Outline, glyph.GlyphToDevice);
+  }
+  PaintGlyphPath(path, renderMode);
+}
+
 void TPDFPicasso::DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice, int32_t renderMode) {
   if (FGraphics == nullptr || renderMode < 0 || renderMode > 7) return;
-  const draw::Path path = GlyphPath(outline, glyphToDevice);
+  PaintGlyphPath(GlyphPath(outline, glyphToDevice), renderMode);
+}
+
+void TPDFPicasso::PaintGlyphPath(const draw::Path& path, int32_t renderMode) {
   if (path.empty()) return;
   const int32_t paint = renderMode & 3;  // 0 fill, 1 stroke, 2 both, 3 nothing
   if (paint == 0 || paint == 2) {

@@ -307,8 +307,8 @@ inline constexpr Limit<size_t> kMaxFontRecords{"MaxFontRecords", size_t(1) << 14
 // programs are not loaded and the fonts are drawn with installed faces.
 inline constexpr Limit<size_t> kMaxFontProgramBytes{"MaxFontProgramBytes", size_t(512) << 20};
 
-// Records made from direct font dictionaries: the Part analyses a direct
-// dictionary anew at every Tf naming it, so a content stream of nothing
+// Records made from direct font dictionaries: a direct dictionary is
+// analysed anew at every Tf naming it, so a content stream of nothing
 // but Tf could otherwise pile up records. Past this a dictionary analysed
 // before gets its latest record again.
 inline constexpr Limit<size_t> kMaxDirectFontAnalyses{"MaxDirectFontAnalyses", 1024};

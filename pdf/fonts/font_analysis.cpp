@@ -1,6 +1,6 @@
-// AnalyseFont: a font dictionary into a font record. The steps follow
-// Part 6.5 (numbered in the comments); where this differs from the Part it
-// says why.
+// AnalyseFont: a font dictionary into a font record. The steps are
+// numbered in the comments; where a step mends a fault of the older
+// behaviour it says why.
 #include "pdf/fonts/font_analysis.h"
 
 #include <algorithm>
@@ -213,7 +213,7 @@ void TFontAnalyser::ReadCIDInfo() {
   if (const TPDFDictionary* style = O.DictEntry(FDescriptor, "Style")) {
     R->Panose = O.Text(O.Entry(style, "Panose")).value_or(std::string());
   }
-  // The Part reads /DW through the parent's /DescendantFonts, which names
+  // /DW could be read through the parent's /DescendantFonts, which names
   // this dictionary; read directly, a CIDFont shown without its Type 0
   // parent keeps its /DW too.
   FDW = O.IntegerEntry(FDict, "DW", 1000);
@@ -297,7 +297,7 @@ void TFontAnalyser::Type1Path() {
   if (FDescriptor == nullptr) {
     Standard14Rule();
     // A CIDFont without a descriptor and outside the standard-14 table
-    // still gets the CJK substitution (the Part leaves it to the system
+    // still gets the CJK substitution (else it would fall to the system
     // font of step 11, a Latin face).
     if (FStdRow == 0) NonEmbeddedFallback(false);
     return;

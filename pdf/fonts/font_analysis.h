@@ -1,5 +1,4 @@
-// AnalyseFont: one font dictionary into a font record (Part 6.5, steps
-// 1-13), for the font collection.
+// AnalyseFont: one font dictionary into a font record (steps 1-13), for the font collection.
 #pragma once
 
 #include <cstdint>

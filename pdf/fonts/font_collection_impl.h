@@ -25,16 +25,16 @@ struct TPDFFontCollection::TImpl {
   TFontObjects Objects;
   TPDFCMapRegistry CMaps;
   TParsedCMaps Parsed;
-  // The records in creation order (the Part's FFontData).
+  // The records in creation order (FFontData).
   std::vector<std::unique_ptr<TPDFFontCollectionData>> Records;
-  // Object number -> position in Records, sorted by object number (the
-  // Part's FMapObjNum and FMapIndex); looked up by binary search.
+  // Object number -> position in Records, sorted by object number (FMapObjNum
+  // and FMapIndex); looked up by binary search.
   std::vector<std::pair<uint32_t, size_t>> Index;
   // Direct dictionaries: the latest record of each, and how many records
   // they made (limits::kMaxDirectFontAnalyses).
   std::map<const pdf::TPDFDictionary*, size_t> DirectLatest;
   size_t DirectAnalyses = 0;
-  // The Part's FFoundFontData.
+  // FFoundFontData: the current record.
   TPDFFontCollectionData* Current = nullptr;
 };
 

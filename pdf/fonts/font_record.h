@@ -35,9 +35,9 @@ struct TPDFCIDWidthRange {
   int32_t Width = 0;
 };
 
-// A composite font's widths (the Part's CIDWidths list): /DW as Default and
+// A composite font's widths (the CIDWidths list): /DW as Default and
 // the /W ranges. Ranges are kept as ranges, disjoint and sorted by First;
-// where /W names a CID twice its first entry is kept (lookups of the Part's
+// where /W names a CID twice its first entry is kept (lookups of the
 // list take the first entry of a name).
 struct TPDFCIDWidths {
   int32_t Default = 1000;
@@ -88,7 +88,7 @@ struct TPDFFontCollectionData {
   TKexWordPairList CIDToGIDMap;
   bool HasOwnCIDToGIDMap = false;
   // For a substituted CJK font: the character collection's CID -> Unicode
-  // table, shared by the process (not owned). The Part keeps it in
+  // table, shared by the process (not owned). It could live in
   // CIDToGIDMap; it is separate here so that the own map stays owned.
   const TKexWordPairList* CIDToUnicode = nullptr;
   // Index of the encoding CMap in the collection's CMap registry; -1 none.

@@ -35,8 +35,8 @@ bool Installed(const std::vector<std::string>& families, std::string_view name) 
   return std::find(families.begin(), families.end(), name) != families.end();
 }
 
-// A native face name in its two spellings: code page 932 (as the Part
-// compares them, and as older files write them) and UTF-8.
+// A native face name in its two spellings: code page 932 (as the name tables
+// compare them, and as older files write them) and UTF-8.
 struct TNativeName {
   std::string_view Cp932;
   std::string_view Utf8;

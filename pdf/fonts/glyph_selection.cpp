@@ -1,5 +1,5 @@
 // Glyph selection of composite fonts: the codes of a shown string, and the
-// glyph selector and width of each code (Part 6.5, "Glyph selection").
+// glyph selector and width of each code (the glyph selection rules).
 #include <array>
 #include <cstdio>
 
@@ -47,16 +47,16 @@ void TPDFFontCollection::GetCodeList(const TPDFFontCollectionData& font, TBytesV
   }
 }
 
-// Substituted faces. The Part leaves open how the glyphs of a CIDFont that
-// is drawn with an installed face are addressed; its "GID:" + CID, or +
-// the raw code, names a glyph index that means nothing in that face. Here,
+// Substituted faces. The glyphs of a CIDFont that is drawn with an
+// installed face cannot be addressed by "GID:" + CID, or + the raw code,
+// which names a glyph index that means nothing in that face. Here,
 // when the glyph source is an installed face standing in for the font
 // (Substituted), the selector is "U+XXXX" of the character's Unicode
 // value, which the installed face is looked up by: the ToUnicode value of
 // the code when /ToUnicode maps it, else the CID's value in the
 // collection's CID -> Unicode table (CIDToUnicode), else, with
 // AdobeGIDType0, the value the 355-entry table gives the CID. Only when
-// none of these knows the character does the Part's "GID:" selector stay.
+// none of these knows the character does the "GID:" selector stay.
 TGlyphChoice TPDFFontCollection::SelectGlyph(const TPDFFontCollectionData& font, uint16_t code) {
   TGlyphChoice choice;
   const bool byUnicode = font.Substituted;
@@ -129,9 +129,9 @@ TGlyphChoice TPDFFontCollection::SelectGlyph(const TPDFFontCollectionData& font,
     }
   }
 
-  // 4. The width: the /W entry of the code's CID, else /DW. (The Part
-  // looks the raw code up first when a ToUnicode map is used, which
-  // differs from the CID whenever the encoding CMap is not Identity.)
+  // 4. The width: the /W entry of the code's CID, else /DW. (Looking the raw
+  // code up first when a ToUnicode map is used would be wrong whenever the
+  // encoding CMap is not Identity.)
   if (font.CIDWidths) {
     choice.Width = font.CIDWidths->WidthOf(cid);
     choice.HasWidth = true;

@@ -1,4 +1,4 @@
-// AnalyseFont through the font cache: the edge cases of Part 6.5 and the
+// AnalyseFont through the font cache: the edge cases of analysis and the
 // mends (descendants that cannot recurse, a Type 0 font without one, the
 // bounded width arrays, Type 3 matrices).
 #include <gtest/gtest.h>
@@ -586,7 +586,7 @@ TEST(FontAnalysis, SubstitutedFontWithToUnicodeIsAddressedByUnicode) {
   EXPECT_TRUE(font->Substituted);
   EXPECT_EQ(withMap.Fonts->SelectGlyph(*font, 3).Selector, "U+0041");
   EXPECT_EQ(withMap.Fonts->SelectGlyph(*font, 4).Selector, "U+1F600");
-  // Unmapped, and beyond the 355-entry table: the Part's rule.
+  // Unmapped, and beyond the 355-entry table: the CID itself.
   EXPECT_EQ(withMap.Fonts->SelectGlyph(*font, 400).Selector, "GID:400");
 }
 

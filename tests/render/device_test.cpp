@@ -299,6 +299,7 @@ class TextRecorder final : public TPDFGenericCanvas {
   void ClipToRectangle(draw::Point, draw::Point, draw::Point, draw::Point) override {}
   void FillClippingPath() override {}
   void DrawGlyph(const TPDFGenericShape&, const draw::Matrix&, int32_t) override {}
+  void DrawGlyphs(std::span<const TPDFGlyphPlacement>, int32_t) override {}
   void DrawImage(const draw::Image&, const draw::Matrix&, const TPDFImageMasking&) override {}
   void FillMask(const draw::Mask&, const draw::Matrix&) override {}
   void DrawBitmap(const draw::Bitmap&, double, double, double, double) override {}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Page conversion speed, side by side: quarvel (the quarvel host through the
 # server, JPEG), pdftoppm (JPEG) and mutool draw (PNG; it writes no JPEG) at
-# 96 dots per inch, over a blank 100-page file and a vector-heavy file that
-# are made on the spot. Uses hyperfine when installed, else a loop timed
+# 96 dots per inch, over a blank 100-page file, a vector-heavy file and a
+# 50-page text file (standard fonts, not embedded) that are made on the
+# spot, and tracemonkey.pdf of the corpus (embedded Type 1 text) when the
+# corpus is there. Uses hyperfine when installed, else a loop timed
 # with date; prints each tool's time and its ratio to quarvel.
 #
 #   bash bench/bench_convert.sh [BIN_DIR] [RUNS]      (defaults: build/bin 3)
@@ -26,13 +28,13 @@ python3 - "$work" <<'PY'
 import random, sys
 out = sys.argv[1]
 
-def write(name, contents):
+def write(name, contents, resources=b""):
     n = len(contents)
     objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
             2: b"<< /Type /Pages /Count %d /Kids [%s] /MediaBox [0 0 612 792] >>"
                % (n, b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(n)))}
     for i, c in enumerate(contents):
-        objs[3 + 2 * i] = b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R >>" % (4 + 2 * i)
+        objs[3 + 2 * i] = b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R%s >>" % (4 + 2 * i, resources)
         objs[4 + 2 * i] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(c), c)
     data = bytearray(b"%PDF-1.4\n")
     offsets = {}
@@ -66,7 +68,31 @@ def page():
             ops.append("q %.1f %.1f 50 50 re W n %.2f %.2f %.2f rg %.1f %.1f m %s c f* Q" % (x, y, r, g, b, x, y, pts))
     return "\n".join(ops).encode()
 write("vector.pdf", [page() for _ in range(10)])
+
+# 50 pages of 60 lines of running text, in three standard fonts.
+words = ("the of and to in is that for it as with was on be by this are or his from at which but not "
+         "have an they you were her all she there would their we him been has when who will more no if "
+         "out so said what up its about into than them can only other new some could time these two may "
+         "then do first any my now such like our over man me even most made after also did many before").split()
+def text_page():
+    fonts = [b"/F1", b"/F2", b"/F3"]
+    ops = [b"BT 10 TL 40 760 Td"]
+    for line in range(60):
+        ops.append(b"%s %d Tf" % (fonts[line % 3], 9 if line % 3 else 10))
+        text = " ".join(rnd.choice(words) for _ in range(16)).encode()
+        ops.append(b"(" + text + b") Tj T*")
+    ops.append(b"ET")
+    return b"\n".join(ops)
+FONTS = (b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+         b" /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
+         b" /F3 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>")
+write("text50.pdf", [text_page() for _ in range(50)], FONTS)
 PY
+corpus="$here/../../shared/corpus/pdfjs"
+files=(blank100.pdf vector.pdf text50.pdf)
+if [ -f "$corpus/tracemonkey.pdf" ]; then
+  cp "$corpus/tracemonkey.pdf" "$work/" && files+=(tracemonkey.pdf)
+fi
 
 # The commands, by tool; each writes one file per page into a fresh folder.
 cmd_quarvel() { rm -rf "$work/q" && mkdir "$work/q" && "$host" convert "$1" "$work/q/p.jpg" >/dev/null; }
@@ -79,7 +105,7 @@ tools=(quarvel pdftoppm mutool)
 declare -A seconds
 
 if command -v hyperfine >/dev/null; then
-  for file in blank100.pdf vector.pdf; do
+  for file in "${files[@]}"; do
     json="$work/$file.json"
     hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
       -n quarvel "bash -c 'cmd_quarvel $work/$file'" \
@@ -92,7 +118,7 @@ for r in json.load(open(sys.argv[1]))["results"]: print(r["command"], r["median"
   method="hyperfine median of $runs runs"
 else
   # The median of the runs, after one warm-up run.
-  for file in blank100.pdf vector.pdf; do
+  for file in "${files[@]}"; do
     for tool in "${tools[@]}"; do
       "cmd_$tool" "$work/$file"
       times=()
@@ -108,10 +134,9 @@ else
   method="median of $runs timed runs"
 fi
 
-pages_q=$(ls "$work/q" | wc -l)
-echo "page conversion at 96 dpi ($method; vector.pdf: $pages_q pages)"
+echo "page conversion at 96 dpi ($method; pages: blank100 100, vector 10, text50 50, tracemonkey 14)"
 printf '%-14s %-10s %10s %16s\n' file tool seconds "ratio to quarvel"
-for file in blank100.pdf vector.pdf; do
+for file in "${files[@]}"; do
   base=${seconds[$file,quarvel]}
   for tool in "${tools[@]}"; do
     s=${seconds[$file,$tool]}

@@ -24,6 +24,23 @@ using fonts::TGlyphSourceKind;
 using fonts::TPDFFontCollectionData;
 
 
+namespace {
+
+// Puts the baseline of upright (or quarter-turned) text on a whole device
+// pixel: glyph edges that lie on the baseline then fall on pixel edges, so
+// text stays crisp and sits where other good renderers put it. Only the
+// glyph's origin moves, by less than half a pixel across its baseline.
+void SnapBaseline(draw::Matrix& m) {
+  constexpr double kFlat = 1e-9;
+  if (std::abs(m.b) < kFlat && std::abs(m.c) < kFlat) {
+    m.f = std::nearbyint(m.f);
+  } else if (std::abs(m.a) < kFlat && std::abs(m.d) < kFlat) {
+    m.e = std::nearbyint(m.e);
+  }
+}
+
+}  // namespace
+
 TPDFTextFontService::TPDFTextFontService(TPDFDocument& document) : FCollection(document) {}
 TPDFTextFontService::~TPDFTextFontService() = default;
 
@@ -142,7 +159,9 @@ void TPDFTextFontService::ShowString(TShowing& showing, TBytesView operand) {
   auto place = [&](const fonts::TGlyphOutline* outline, double x, double y) {
     if (outline == nullptr || outline->Empty()) return;
     const draw::Matrix glyph{gx, 0, 0, gy, x, y};
-    showing.Placements.push_back({outline, draw::Multiply(glyph, showing.TextToDevice)});
+    draw::Matrix toDevice = draw::Multiply(glyph, showing.TextToDevice);
+    SnapBaseline(toDevice);
+    showing.Placements.push_back({outline, toDevice});
   };
 
   if (!font.IsComposite) {

@@ -4,12 +4,30 @@
 // showing run's graphics state; the caller's matrix and clip come back.
 #include "pdf/fonts/type3_source.h"
 #include "render/interp.h"
+#include "render/interp_tokens.h"
 #include "render/nested_scope.h"
 #include "render/text_service.h"
 
 namespace quarvel::render {
 
 using namespace quarvel::pdf;
+
+namespace {
+
+// Whether a glyph procedure declares itself uncoloured: its first operator
+// is d1 (a shape, painted as a stencil in the text's fill paint).
+bool Uncoloured(TBytesView procedure) {
+  TPDFContentTokenizer tokens(procedure.substr(0, 512));
+  TBytesView token;
+  while (tokens.Next(token)) {
+    const char c = token[0];
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') continue;
+    return token == "d1";
+  }
+  return false;
+}
+
+}  // namespace
 
 void TPDFTextFontService::RunType3Glyph(TShowing& showing, const std::string& name, double x, double y) {
   fonts::TPDFType3Rasterizer& font = *showing.Type3;
@@ -35,6 +53,15 @@ void TPDFTextFontService::RunType3Glyph(TShowing& showing, const std::string& na
     nested.SetCanvasMat(glyphToDevice);
     TPDFGraphicsState state = run.State();
     state.CTM = glyphToDevice;
+    if (Uncoloured(*procedure)) {
+      // Everything an uncoloured glyph paints, strokes included, takes the
+      // text's fill paint.
+      state.StrokeColor = state.FillColor;
+      state.StrokeColorSpace = state.FillColorSpace;
+      state.StrokePattern = state.FillPattern;
+      state.StrokePatternBase = state.FillPatternBase;
+      state.StrokeAlpha = state.FillAlpha;
+    }
     nested.HandOver(state);
     surface.SetCurrentXForm(glyphToDevice);
     core.RenderContent(surface, TPDFRunSource{.Dict = font.Dict(), .Text = procedure});

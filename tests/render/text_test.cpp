@@ -79,6 +79,13 @@ TEST_F(TextTest, PlacesType3GlyphsByTheTextState) {
 TEST_F(TextTest, Type3GlyphsTakeTheFillColourAfterD1) {
   Render("BT /F 10 Tf 1 0 0 rg (A) Tj ET", "<< /Font << /F 5 0 R >> >>", SquareFont());
   EXPECT_EQ(At(5, 5), (Rgb8{255, 0, 0}));
+  // An uncoloured glyph's strokes take the fill colour too, not the
+  // stroke colour of the text's state.
+  std::vector<std::string> font = SquareFont();
+  font[1] = StreamObject("", "1000 0 0 0 1000 1000 d1 200 w 100 100 800 800 re S");
+  Render("BT /F 10 Tf 1 0 0 rg 0 0 1 RG (A) Tj ET", "<< /Font << /F 5 0 R >> >>", font);
+  EXPECT_EQ(At(1, 5), (Rgb8{255, 0, 0}));
+  EXPECT_EQ(At(5, 5), kWhite8);
 }
 
 TEST_F(TextTest, AGlyphProcedureThatShowsItsOwnFontStops) {

@@ -30,6 +30,7 @@ class TPDFTrueTypeRasterizer2 final : public TPDFGlyphSource {
 
   TGlyphSourceKind Kind() const override { return TGlyphSourceKind::gsTrueType; }
   const TGlyphOutline* Outline(std::string_view selector) override;
+  std::optional<double> Advance(std::string_view selector) override;
   bool HasGlyphs() const override;
 
   // The data has a "CFF " table (OpenType with CFF outlines).
@@ -71,6 +72,7 @@ class TPDFType1Decoder final : public TPDFGlyphSource {
 
   TGlyphSourceKind Kind() const override { return TGlyphSourceKind::gsType1; }
   const TGlyphOutline* Outline(std::string_view selector) override;
+  std::optional<double> Advance(std::string_view selector) override;
   bool HasGlyphs() const override;
 
   // The program's built-in encoding (256 glyph names, ".notdef" or empty

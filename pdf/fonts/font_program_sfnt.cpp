@@ -235,6 +235,12 @@ const TGlyphOutline* TPDFTrueTypeRasterizer2::Outline(std::string_view selector)
   return FImpl->Cache.Store(selector, std::move(result));
 }
 
+std::optional<double> TPDFTrueTypeRasterizer2::Advance(std::string_view selector) {
+  const std::optional<FT_UInt> glyph = FImpl->Lookup(selector);
+  if (!glyph) return std::nullopt;
+  return FImpl->Width(static_cast<int>(*glyph));
+}
+
 bool TPDFTrueTypeRasterizer2::HasGlyphs() const { return FImpl->Face && FImpl->Face->GlyphCount() > 0; }
 
 bool TPDFTrueTypeRasterizer2::HasCFFTable() const {

@@ -130,6 +130,13 @@ const TGlyphOutline* TPDFType1Decoder::Outline(std::string_view selector) {
   return FImpl->Cache.Store(selector, std::move(result));
 }
 
+std::optional<double> TPDFType1Decoder::Advance(std::string_view selector) {
+  const std::optional<FT_UInt> glyph = FImpl->Lookup(selector);
+  int64_t advance = 0;
+  if (!glyph || !FImpl->Face->AdvanceUnits(*glyph, advance) || FImpl->Face->UnitsPerEm() <= 0) return std::nullopt;
+  return static_cast<double>(advance) * 1000.0 / FImpl->Face->UnitsPerEm();
+}
+
 bool TPDFType1Decoder::HasGlyphs() const { return FImpl->Face->GlyphCount() > 0; }
 
 bool TPDFType1Decoder::IsCIDFont() const { return FImpl->CID; }

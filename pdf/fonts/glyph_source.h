@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,9 @@ class TPDFGlyphSource {
   // finds no glyph. Outlines are cached per selector and live as long as
   // the source.
   virtual const TGlyphOutline* Outline(std::string_view /*selector*/) { return nullptr; }
+  // The advance width of the glyph the selector names, in thousandths of
+  // an em; nullopt when the selector finds no glyph.
+  virtual std::optional<double> Advance(std::string_view /*selector*/) { return std::nullopt; }
   // Whether the program has at least one glyph.
   virtual bool HasGlyphs() const { return false; }
 

@@ -278,6 +278,10 @@ TEST(FontAnalysis, Type1DifferencesGoOverTheBuiltInEncoding) {
   EXPECT_EQ(font->Rasterizer->Kind(), TGlyphSourceKind::gsType1);
   EXPECT_EQ(font->Encoding[65], "Alpha");  // the program's own encoding
   EXPECT_EQ(font->Encoding[66], "foo");    // the difference on top
+  // Without /Widths the program's own advances apply (Alpha is 722 wide in
+  // the Symbol metrics); a code whose name the program lacks keeps 0.
+  EXPECT_NEAR(font->Widths[65], 722, 1);
+  EXPECT_EQ(font->Widths[66], 0);
   // An encoding name keeps the base encoding.
   TPDFFontCollectionData* named = doc.Font(6);
   ASSERT_NE(named, nullptr);

@@ -524,10 +524,10 @@ void TFontAnalyser::WidthsAndRecord() {
   ApplyDifferences();
   if (FStdRow != 0) StandardFontWidths(FStdRow, R->Encoding, FDifferenced, R->Widths);
   if (!IsCIDFont()) {
-    // An embedded program without /Widths (and outside the standard 14)
-    // gives its own advances, as every reader draws such fonts; widths of
-    // 0 would pile all glyphs up at one place.
-    if (R->Embedded && FStdRow == 0 && R->Rasterizer != nullptr && O.ArrayEntry(FDict, "Widths") == nullptr &&
+    // A font without /Widths (and outside the standard 14) takes the
+    // advances of its program, embedded or installed, as every reader
+    // draws such fonts; widths of 0 would pile all glyphs up at one place.
+    if (FStdRow == 0 && R->Rasterizer != nullptr && O.ArrayEntry(FDict, "Widths") == nullptr &&
         FSubType != "Type3") {
       for (size_t code = 0; code < 256; ++code) {
         if (R->Encoding[code].empty()) continue;

@@ -229,6 +229,9 @@ TEST(FontAnalysis, HelveticaWithoutDescriptorIsArialWithHelveticaWidths) {
   EXPECT_EQ(bold->SystemFace, "Arial");
   if (FaceInstalled("Arial")) {
     EXPECT_TRUE(bold->SystemBold);
+    // Without /Widths the installed face's advances apply (Helvetica-Bold's
+    // "A" is 722 wide); widths of 0 would draw every glyph at one place.
+    EXPECT_NEAR(bold->Widths['A'], 722, 2);
   }
 
   TPDFFontCollectionData* dingbats = doc.Font(7);

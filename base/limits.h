@@ -291,6 +291,12 @@ inline constexpr size_t kMaxGlyphCachePoints = size_t(1) << 22;
 // still kept under the points limit above).
 inline constexpr size_t kMaxGlyphCacheEntries = size_t(1) << 18;
 
+// Glyph masks a page's drawing surface keeps (render/surface_glyph_masks.cpp):
+// each glyph is rasterised once per size and sub-pixel offset and then
+// placed; past this many bytes of masks the cache starts afresh, so a page
+// of many large or distinct glyphs cannot hold unbounded memory.
+inline constexpr Limit<size_t> kMaxGlyphMaskBytes{"MaxGlyphMaskBytes", size_t(64) << 20};
+
 // Font analysis (pdf/fonts/font_collection.h).
 //
 // Font records one document's font cache keeps: each holds tables of about

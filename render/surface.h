@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -158,6 +159,9 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // The outline mapped to device pixels as a path is.
   draw::Path GlyphPath(const TPDFGenericShape& outline, const draw::Matrix& glyphToDevice) const;
   void AppendGlyph(draw::Path& path, const pdf::fonts::TGlyphOutline& outline, const draw::Matrix& glyphToDevice) const;
+  // Fills a glyph run through glyph masks rasterised once each; false
+  // when the run cannot go that way (the caller then fills outlines).
+  bool FillGlyphMasks(std::span<const TPDFGlyphPlacement> glyphs);
   void PaintGlyphPath(const draw::Path& path, int32_t renderMode);
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
@@ -203,6 +207,22 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   bool FInText = false;
   bool FTextClipUsed = false;
   draw::Path FTextClip;
+  // Glyph masks by outline, size and sub-pixel offset.
+  struct TGlyphMaskKey {
+    const pdf::fonts::TGlyphOutline* Outline = nullptr;
+    int64_t A = 0, B = 0, C = 0, D = 0;
+    int32_t X = 0, Y = 0;  // quarter pixels
+    bool operator==(const TGlyphMaskKey&) const = default;
+  };
+  struct TGlyphMaskHash {
+    size_t operator()(const TGlyphMaskKey& k) const;
+  };
+  struct TGlyphMask {
+    std::unique_ptr<draw::Mask> Mask;  // nullptr: the glyph covers nothing
+    int32_t Left = 0, Top = 0;         // of the mask, from the glyph's whole-pixel origin
+  };
+  std::unordered_map<TGlyphMaskKey, TGlyphMask, TGlyphMaskHash> FGlyphMasks;
+  size_t FGlyphMaskBytes = 0;
 
   // One entry per open group: its soft mask's coverage, or nullptr.
   std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;

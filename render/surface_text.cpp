@@ -119,6 +119,7 @@ void TPDFPicasso::AppendGlyph(draw::Path& path, const pdf::fonts::TGlyphOutline&
 
 void TPDFPicasso::DrawGlyphs(std::span<const TPDFGlyphPlacement> glyphs, int32_t renderMode) {
   if (FGraphics == nullptr || renderMode < 0 || renderMode > 7 || glyphs.empty()) return;
+  if (renderMode == 0 && FillGlyphMasks(glyphs)) return;
   draw::Path path(draw::FillRule::kNonZero);
   for (const TPDFGlyphPlacement& glyph : glyphs) {
     if (glyph.Outline != nullptr) AppendGlyph(path, *glyph.Outline, glyph.GlyphToDevice);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/draw/bitmap.h"
@@ -70,6 +71,17 @@ class Graphics {
   // gets the brush at the mask's coverage there.
   void FillMask(const Mask& mask, Point upper_left, Point upper_right, Point lower_left, const Brush& brush,
                 Sampling sampling);
+
+  // A mask placed with its upper-left corner on a whole pixel.
+  struct PlacedMask {
+    const Mask* mask = nullptr;
+    int x = 0;
+    int y = 0;
+  };
+  // Paints the brush through each mask at its place, unscaled (glyphs
+  // rasterised once and placed many times). False, with nothing drawn,
+  // for a brush that masks cannot carry (an image texture).
+  bool FillMasks(std::span<const PlacedMask> masks, const Brush& brush);
 
   // Transparency groups. What is drawn from BeginGroup to the matching
   // EndGroup goes onto a layer of its own, which EndGroup puts onto what

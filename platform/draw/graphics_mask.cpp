@@ -5,6 +5,7 @@
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/graphics.h"
 #include "platform/draw/mask.h"
+#include "platform/draw/replay.h"
 
 namespace quarvel::draw {
 
@@ -102,6 +103,21 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
     }
   }
   DrawImage(*result, Rect{double(x0), double(y0), double(width), double(height)}, Sampling::kNearest);
+}
+
+bool Graphics::FillMasks(std::span<const PlacedMask> masks, const Brush& brush) {
+  if (std::holds_alternative<TextureBrush>(brush)) return false;
+  internal::PatternPtr pattern = internal::MakePattern(brush);
+  if (pattern == nullptr) return false;
+  Begin();
+  cairo_set_source(cr_, pattern.get());
+  for (const PlacedMask& placed : masks) {
+    if (placed.mask == nullptr || placed.mask->width() == 0 || placed.mask->height() == 0) continue;
+    cairo_mask_surface(cr_, placed.mask->surface(), placed.x, placed.y);
+    ++raster_operations_;
+  }
+  End();
+  return true;
 }
 
 }  // namespace quarvel::draw

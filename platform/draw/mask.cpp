@@ -6,12 +6,28 @@
 
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/image.h"
+#include "platform/draw/path.h"
+#include "platform/draw/replay.h"
 
 namespace quarvel::draw {
 
 Mask::Mask(std::unique_ptr<internal::PixelStore> store) : store_(std::move(store)) {}
 
 Mask::~Mask() = default;
+
+std::unique_ptr<Mask> Mask::FromPath(const Path& path, int width, int height, bool antialias) {
+  std::unique_ptr<Mask> mask = Create(width, height);
+  if (mask == nullptr || !path.valid()) return mask;
+  cairo_t* cr = cairo_create(mask->surface());
+  cairo_set_antialias(cr, internal::Antialias(antialias));
+  cairo_set_fill_rule(cr, internal::Rule(path.fill_rule()));
+  internal::SetPath(cr, path);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask->surface());
+  return mask;
+}
 
 std::unique_ptr<Mask> Mask::Create(int width, int height) {
   auto store = internal::PixelStore::Create(CAIRO_FORMAT_A8, width, height);

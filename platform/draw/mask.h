@@ -19,6 +19,7 @@ class PixelStore;
 }
 
 class Image;
+class Path;
 
 class Mask {
  public:
@@ -30,6 +31,8 @@ class Mask {
   // than height or the size is refused.
   static std::unique_ptr<Mask> FromBits(std::span<const uint8_t> bits, int width, int height,
                                         bool set_bit_covers);
+  // The coverage of a filled path (in mask pixels), anti-aliased or not.
+  static std::unique_ptr<Mask> FromPath(const Path& path, int width, int height, bool antialias);
   // The image's alpha.
   static std::unique_ptr<Mask> FromAlpha(const Image& image);
   // The luminosity of the image composited over an opaque backdrop colour:

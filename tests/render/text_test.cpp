@@ -116,6 +116,25 @@ TEST_F(InstalledFontTextTest, FillsGlyphsWhereTheyStand) {
   EXPECT_EQ(InkIn(39, 0, 60, 30), 0);
 }
 
+// Filled glyphs go through glyph masks rasterised once; fill-and-clip
+// glyphs are filled as outlines. Both put the same ink in the same place.
+TEST_F(InstalledFontTextTest, GlyphMasksFillWhereOutlinesDo) {
+  auto ink = [&](int mode) {
+    Render("BT /H 17 Tf " + std::to_string(mode) + " Tr 2.3 6.6 Td (HxHx) Tj ET", kRes);
+    std::vector<int> columns;
+    for (int x = 0; x < 60; ++x) columns.push_back(InkIn(x, 0, x + 1, 30));
+    return columns;
+  };
+  const std::vector<int> masks = ink(0), outlines = ink(4);
+  int total = 0, differ = 0;
+  for (size_t x = 0; x < masks.size(); ++x) {
+    total += masks[x];
+    differ += std::abs(masks[x] - outlines[x]);
+  }
+  EXPECT_GT(total, 100);
+  EXPECT_LE(differ, total / 20);
+}
+
 TEST_F(InstalledFontTextTest, RenderModes) {
   Render("BT /H 24 Tf 3 Tr 2 4 Td (HH) Tj ET", kRes);
   EXPECT_EQ(InkIn(0, 0, 60, 30), 0) << "invisible";

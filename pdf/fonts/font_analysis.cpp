@@ -162,11 +162,25 @@ std::unique_ptr<TPDFFontCollectionData> TFontAnalyser::Run() {
   // 7. CIDFonts.
   if (IsCIDFont()) ReadCIDInfo();
 
-  // 8. Dispatch.
+  // 8. Dispatch. A program in the other kind's entry (a TrueType program
+  // in /FontFile2 of a Type 1 or CIDFontType0 font, or a Type 1 program in
+  // /FontFile of a TrueType font) is read as what it is: files that
+  // mislabel their fonts still show their text.
+  const bool type1Program = O.StreamEntry(FDescriptor, "FontFile") != nullptr ||
+                            O.StreamEntry(FDescriptor, "FontFile3") != nullptr;
+  const bool trueTypeProgram = O.StreamEntry(FDescriptor, "FontFile2") != nullptr;
   if (FSubType == "Type1" || FSubType == "MMType1" || FSubType == "CIDFontType0") {
-    Type1Path();
+    if (trueTypeProgram && !type1Program) {
+      TrueTypePath();
+    } else {
+      Type1Path();
+    }
   } else if (FSubType == "TrueType" || FSubType == "CIDFontType2") {
-    TrueTypePath();
+    if (type1Program && !trueTypeProgram && O.StreamEntry(FDescriptor, "FontFile") != nullptr) {
+      Type1Path();
+    } else {
+      TrueTypePath();
+    }
   } else if (FSubType == "Type0") {
     return Type0();
   }

@@ -367,6 +367,22 @@ TEST(FontAnalysis, IdentityHWidthsFromW) {
   EXPECT_TRUE(doc.Fonts->SelectGlyph(*font, 1).HasWidth);
 }
 
+TEST(FontAnalysis, AProgramInTheOtherKindsEntryIsReadAsWhatItIs) {
+  // A CIDFontType0 whose program is TrueType (in /FontFile2), as some
+  // writers label their fonts: the TrueType program draws it.
+  const std::string program = FileBytes(std::string(QUARVEL_TEST_DATA_DIR) + "/fonts/mac_10.ttf");
+  if (program.empty()) GTEST_SKIP() << "no test font";
+  auto objects = CompositeFont("", "", "/FontFile2 6 0 R");
+  objects[4].replace(objects[4].find("CIDFontType2"), 12, "CIDFontType0");
+  objects[6] = StreamBody("", program);
+  TFontDoc doc(objects, /*installFonts=*/true);
+  TPDFFontCollectionData* font = doc.Font(3);
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->Embedded);
+  ASSERT_NE(font->Rasterizer, nullptr);
+  EXPECT_EQ(font->Rasterizer->Kind(), TGlyphSourceKind::gsTrueType);
+}
+
 TEST(FontAnalysis, CIDToGIDMapToZeroBehavesLikeNoEntry) {
   const std::string map("\x00\x00\x00\x05\x00\x00", 6);  // CID 0 -> 0, 1 -> 5, 2 -> 0
   auto objects = CompositeFont("/CIDToGIDMap 6 0 R", "", "/FontFile2 7 0 R");

@@ -20,8 +20,10 @@ TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
 TPDFRendererCore::~TPDFRendererCore() = default;
 
 void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) {
-  // Fonts the previous service loaded go with it.
+  // Fonts the previous service loaded go with it, and the glyph masks of
+  // their outlines.
   FFontResources.clear();
+  FGlyphMasks.Clear();
   FFonts = service != nullptr ? std::move(service) : std::make_unique<TPDFTextFontService>(FDocument);
 }
 
@@ -50,6 +52,7 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
   if (page == nullptr) return true;
   try {
     TPDFPicasso surface(bitmap);
+    surface.UseGlyphMaskCache(FGlyphMasks);
     surface.SetPageHeight(pageHeight);
     if (FSettings.UseGDIPlus) {
       surface.UseGDIPlusModel(FSettings);

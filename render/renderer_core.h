@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pdf/syntax/syntax.h"
+#include "render/glyph_mask_cache.h"
 #include "render/annotation_service.h"
 #include "render/colour_manager.h"
 #include "render/colour_space_handle.h"
@@ -144,6 +145,9 @@ class TPDFRendererCore {
   TPDFObjectAccess FAccess;
   TPDFNestedGuard FGuard;
   std::unique_ptr<TPDFFontService> FFonts;
+  // Glyph masks of every page; emptied with the fonts whose outlines they
+  // are keyed by.
+  TPDFGlyphMaskCache FGlyphMasks;
   std::unique_ptr<TPDFImageService> FImages;
   std::unique_ptr<TPDFAnnotationService> FAnnotations;
   std::unique_ptr<TPDFProgressService> FProgress;

@@ -24,6 +24,7 @@
 #include "base/bytes.h"
 #include "platform/draw/draw.h"
 #include "render/colour_types.h"
+#include "render/glyph_mask_cache.h"
 #include "render/pattern.h"
 #include "render/surface_canvas.h"
 #include "render/surface_settings.h"
@@ -162,6 +163,12 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // Fills a glyph run through glyph masks rasterised once each; false
   // when the run cannot go that way (the caller then fills outlines).
   bool FillGlyphMasks(std::span<const TPDFGlyphPlacement> glyphs);
+
+ public:
+  // Glyph masks go to (and come from) this cache, which outlives the page.
+  void UseGlyphMaskCache(TPDFGlyphMaskCache& cache) { FGlyphMasks = &cache; }
+
+ private:
   void PaintGlyphPath(const draw::Path& path, int32_t renderMode);
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
@@ -207,22 +214,9 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   bool FInText = false;
   bool FTextClipUsed = false;
   draw::Path FTextClip;
-  // Glyph masks by outline, size and sub-pixel offset.
-  struct TGlyphMaskKey {
-    const pdf::fonts::TGlyphOutline* Outline = nullptr;
-    int64_t A = 0, B = 0, C = 0, D = 0;
-    int32_t X = 0, Y = 0;  // quarter pixels
-    bool operator==(const TGlyphMaskKey&) const = default;
-  };
-  struct TGlyphMaskHash {
-    size_t operator()(const TGlyphMaskKey& k) const;
-  };
-  struct TGlyphMask {
-    std::unique_ptr<draw::Mask> Mask;  // nullptr: the glyph covers nothing
-    int32_t Left = 0, Top = 0;         // of the mask, from the glyph's whole-pixel origin
-  };
-  std::unordered_map<TGlyphMaskKey, TGlyphMask, TGlyphMaskHash> FGlyphMasks;
-  size_t FGlyphMaskBytes = 0;
+  // Glyph masks: the renderer's cache when it lends one, else the page's.
+  TPDFGlyphMaskCache FOwnGlyphMasks;
+  TPDFGlyphMaskCache* FGlyphMasks = &FOwnGlyphMasks;
 
   // One entry per open group: its soft mask's coverage, or nullptr.
   std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;

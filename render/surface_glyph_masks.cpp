@@ -19,9 +19,9 @@ constexpr double kScaleSteps = 65536;  // matrix parts are keyed to 1/65536
 
 }  // namespace
 
-size_t TPDFPicasso::TGlyphMaskHash::operator()(const TGlyphMaskKey& k) const {
+size_t TPDFGlyphMaskHash::operator()(const TPDFGlyphMaskKey& k) const {
   size_t h = std::hash<const void*>()(k.Outline);
-  for (const int64_t v : {k.A, k.B, k.C, k.D, int64_t(k.X), int64_t(k.Y)}) {
+  for (const int64_t v : {k.A, k.B, k.C, k.D, int64_t(k.X), int64_t(k.Y), int64_t(k.Antialias)}) {
     h ^= std::hash<int64_t>()(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   }
   return h;
@@ -45,20 +45,20 @@ bool TPDFPicasso::FillGlyphMasks(std::span<const TPDFGlyphPlacement> glyphs) {
     if (glyph.Outline == nullptr || glyph.Outline->Empty()) continue;
     const draw::Matrix& m = glyph.GlyphToDevice;
     const double ix = std::floor(m.e), iy = std::floor(m.f);
-    TGlyphMaskKey key{glyph.Outline,
+    TPDFGlyphMaskKey key{glyph.Outline,
                       std::llround(m.a * kScaleSteps), std::llround(m.b * kScaleSteps),
                       std::llround(m.c * kScaleSteps), std::llround(m.d * kScaleSteps),
-                      static_cast<int32_t>(std::floor((m.e - ix) * 4)), static_cast<int32_t>(std::floor((m.f - iy) * 4))};
-    auto found = FGlyphMasks.find(key);
-    if (found == FGlyphMasks.end()) {
-      if (FGlyphMaskBytes > limits::kMaxGlyphMaskBytes) {
+                      static_cast<int32_t>(std::floor((m.e - ix) * 4)), static_cast<int32_t>(std::floor((m.f - iy) * 4)), FGraphics->antialias()};
+    TPDFGlyphMaskCache& cache = *FGlyphMasks;
+    auto found = cache.Masks.find(key);
+    if (found == cache.Masks.end()) {
+      if (cache.Bytes > limits::kMaxGlyphMaskBytes) {
         // Masks already placed in this run stay alive until it is drawn.
         if (!placed.empty()) {
           FGraphics->FillMasks(placed, *brush);
           placed.clear();
         }
-        FGlyphMasks.clear();
-        FGlyphMaskBytes = 0;
+        cache.Clear();
       }
       // The glyph at its quarter-pixel offset from a whole-pixel origin.
       draw::Matrix local = m;
@@ -66,7 +66,7 @@ bool TPDFPicasso::FillGlyphMasks(std::span<const TPDFGlyphPlacement> glyphs) {
       local.f = key.Y / 4.0;
       draw::Path path(draw::FillRule::kNonZero);
       AppendGlyph(path, *glyph.Outline, local);
-      TGlyphMask entry;
+      TPDFGlyphMask entry;
       if (const std::optional<draw::Rect> bounds = path.Bounds()) {
         const int left = static_cast<int>(std::floor(bounds->x)) - 1;
         const int top = static_cast<int>(std::floor(bounds->y)) - 1;
@@ -79,9 +79,9 @@ bool TPDFPicasso::FillGlyphMasks(std::span<const TPDFGlyphPlacement> glyphs) {
         entry.Mask = draw::Mask::FromPath(shifted, width, height, FGraphics->antialias());
         entry.Left = left;
         entry.Top = top;
-        if (entry.Mask != nullptr) FGlyphMaskBytes += static_cast<size_t>(entry.Mask->stride()) * entry.Mask->height();
+        if (entry.Mask != nullptr) cache.Bytes += static_cast<size_t>(entry.Mask->stride()) * entry.Mask->height();
       }
-      found = FGlyphMasks.emplace(key, std::move(entry)).first;
+      found = cache.Masks.emplace(key, std::move(entry)).first;
     }
     if (found->second.Mask == nullptr) continue;
     placed.push_back({found->second.Mask.get(), static_cast<int>(ix) + found->second.Left,

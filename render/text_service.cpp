@@ -104,6 +104,9 @@ void TPDFTextFontService::ShowText(TPDFContentRun& run, std::span<const TBytesVi
   showing.Vertical = record.IsComposite && record.CIDEncoding.size() >= 2 &&
                      record.CIDEncoding.compare(record.CIDEncoding.size() - 2, 2, "-V") == 0;
   showing.Draws = run.Visible() && record.Rasterizer != nullptr;
+  // Invisible text (modes 3 and 7) runs no Type 3 glyph procedure: what a
+  // procedure paints would show.
+  if (showing.Type3 != nullptr && (state.TextRenderingMode & 3) == 3) showing.Draws = false;
   showing.Size = state.TextSize;
   showing.Scale = state.TextScaling / 100.0;
   showing.CharSpacing = state.CharSpacing;

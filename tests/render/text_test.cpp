@@ -66,6 +66,7 @@ TEST_F(TextTest, PlacesType3GlyphsByTheTextState) {
        {{2, 5, true}, {10, 5, false}, {17, 5, true}}},
       {"rise", "BT /F 10 Tf 8 Ts (A) Tj ET", {{5, 4, false}, {5, 12, true}}},
       {"text matrix", "BT /F 10 Tf 2 0 0 1 20 10 Tm (A) Tj ET", {{25, 15, true}, {35, 15, true}, {15, 15, false}}},
+      {"invisible Type 3 text still advances", "BT /F 10 Tf 3 Tr (A) Tj 0 Tr (A) Tj ET", {{5, 5, false}, {15, 5, true}}},
       {"size 0 shows nothing", "BT /F 0 Tf (A) Tj /F 10 Tf (A) Tj ET", {{5, 5, true}, {15, 5, false}}},
       {"quote operators move to the next line", "BT /F 10 Tf 0 20 Td 10 TL (A) ' ET", {{5, 15, true}, {5, 25, false}}},
   };

@@ -26,6 +26,13 @@ namespace pf = quarvel::platform::fonts;
 
 namespace {
 
+// sfnt data with TrueType outlines: version 1.0, "true", or a collection.
+bool IsTrueTypeData(const std::vector<uint8_t>& data) {
+  if (data.size() < 4) return false;
+  const std::string_view tag(reinterpret_cast<const char*>(data.data()), 4);
+  return tag == std::string_view("\x00\x01\x00\x00", 4) || tag == "true" || tag == "ttcf";
+}
+
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -335,7 +342,10 @@ void TFontAnalyser::Type1Path() {
     }
     if (const TFontBytes program = LoadableProgram(fontFile3)) {
       std::unique_ptr<TPDFType1Decoder> cff = TPDFType1Decoder::LoadCFF(program);
-      if (cff == nullptr) {
+      if (cff == nullptr && IsTrueTypeData(*program)) {
+        // TrueType data under a CFF label: drawn as the TrueType it is.
+        R->Rasterizer = TPDFTrueTypeRasterizer2::Load(program);
+      } else if (cff == nullptr) {
         O.Damaged(FObjNum);
       } else {
         if (!FHasEncodingName) BuiltInEncoding(*cff);

@@ -381,6 +381,16 @@ TEST(FontAnalysis, AProgramInTheOtherKindsEntryIsReadAsWhatItIs) {
   EXPECT_TRUE(font->Embedded);
   ASSERT_NE(font->Rasterizer, nullptr);
   EXPECT_EQ(font->Rasterizer->Kind(), TGlyphSourceKind::gsTrueType);
+
+  // The same program in /FontFile3 labelled CIDFontType0C.
+  auto labelled = CompositeFont("", "", "/FontFile3 6 0 R");
+  labelled[4].replace(labelled[4].find("CIDFontType2"), 12, "CIDFontType0");
+  labelled[6] = StreamBody("/Subtype /CIDFontType0C", program);
+  TFontDoc doc3(labelled, /*installFonts=*/true);
+  TPDFFontCollectionData* font3 = doc3.Font(3);
+  ASSERT_NE(font3, nullptr);
+  ASSERT_NE(font3->Rasterizer, nullptr);
+  EXPECT_EQ(font3->Rasterizer->Kind(), TGlyphSourceKind::gsTrueType);
 }
 
 TEST(FontAnalysis, CIDToGIDMapToZeroBehavesLikeNoEntry) {

@@ -225,14 +225,10 @@ std::unique_ptr<TPDFTrueTypeRasterizer2> TPDFTrueTypeRasterizer2::Load(TFontByte
 }
 
 const TGlyphOutline* TPDFTrueTypeRasterizer2::Outline(std::string_view selector) {
-  const TGlyphOutline* cached = nullptr;
-  if (FImpl->Cache.Find(selector, cached)) return cached;
-  std::optional<TGlyphOutline> result;
-  if (std::optional<FT_UInt> glyph = FImpl->Lookup(selector)) {
-    TGlyphOutline outline;
-    if (FImpl->Face->LoadOutline(*glyph, outline)) result = std::move(outline);
-  }
-  return FImpl->Cache.Store(selector, std::move(result));
+  return FImpl->Cache.Get(selector, [&]() -> std::optional<TGlyphOutline> {
+    if (!FImpl->Face) return std::nullopt;  // data FreeType refused
+    return FImpl->Face->Outline(FImpl->Lookup(selector));
+  });
 }
 
 std::optional<double> TPDFTrueTypeRasterizer2::Advance(std::string_view selector) {

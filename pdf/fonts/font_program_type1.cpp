@@ -120,14 +120,7 @@ std::unique_ptr<TPDFType1Decoder> TPDFType1Decoder::LoadCFF(TFontBytes data) {
 }
 
 const TGlyphOutline* TPDFType1Decoder::Outline(std::string_view selector) {
-  const TGlyphOutline* cached = nullptr;
-  if (FImpl->Cache.Find(selector, cached)) return cached;
-  std::optional<TGlyphOutline> result;
-  if (std::optional<FT_UInt> glyph = FImpl->Lookup(selector)) {
-    TGlyphOutline outline;
-    if (FImpl->Face->LoadOutline(*glyph, outline)) result = std::move(outline);
-  }
-  return FImpl->Cache.Store(selector, std::move(result));
+  return FImpl->Cache.Get(selector, [&] { return FImpl->Face->Outline(FImpl->Lookup(selector)); });
 }
 
 std::optional<double> TPDFType1Decoder::Advance(std::string_view selector) {

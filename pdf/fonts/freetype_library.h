@@ -48,6 +48,12 @@ class TFreeTypeFace {
   // matrix applied; false when FreeType cannot load the glyph, the glyph
   // is not an outline, or it has more than kMaxGlyphOutlinePoints points.
   bool LoadOutline(FT_UInt glyph, TGlyphOutline& outline) const;
+  // The outline of a found glyph; nullopt for no glyph or one that fails.
+  std::optional<TGlyphOutline> Outline(std::optional<FT_UInt> glyph) const {
+    TGlyphOutline outline;
+    if (!glyph || !LoadOutline(*glyph, outline)) return std::nullopt;
+    return outline;
+  }
   // The advance of a glyph in font units (FT_LOAD_NO_SCALE); false when
   // FreeType has none.
   bool AdvanceUnits(FT_UInt glyph, int64_t& advance) const;

@@ -22,6 +22,14 @@ class TOutlineCache {
   // nullptr for no glyph, and also for a glyph past the points limit.
   // Past the entry limit a selector that found nothing is not kept.
   const TGlyphOutline* Store(std::string_view selector, std::optional<TGlyphOutline> result);
+  // The selector's outline: the cached one, else what load() gives (an
+  // optional outline), kept first.
+  template <class TLoad>
+  const TGlyphOutline* Get(std::string_view selector, TLoad&& load) {
+    const TGlyphOutline* cached = nullptr;
+    if (Find(selector, cached)) return cached;
+    return Store(selector, load());
+  }
   size_t Entries() const { return FEntries.size(); }
   size_t Points() const { return FPoints; }
 

@@ -323,4 +323,32 @@ inline constexpr Limit<size_t> kMaxDirectFontAnalyses{"MaxDirectFontAnalyses", 1
 // for drawing, and the array form yields one entry per triple.
 inline constexpr Limit<size_t> kMaxW2Entries{"MaxW2Entries", size_t(1) << 16};
 
+// Images (codecs/ and render/image_*).
+//
+// Samples of one decoded image, mask, JBIG2 page or region, or JPEG 2000
+// image (width times height, counted in 64 bits before anything is
+// allocated): an image of 2^28 pixels already holds 256 MiB at one byte a
+// sample and close to a gigabyte in colour, while a dictionary's Width and
+// Height cost a few bytes. Larger images are refused and leave "Error
+// rendering image".
+inline constexpr Limit<int64_t> kMaxImagePixels{"MaxImagePixels", int64_t(1) << 28};
+
+// Bytes the JBIG2 decoder may hold at once (pages, regions, symbol
+// dictionaries): its segments state their own sizes, and a few bytes of
+// header can ask for gigabytes. Past this its allocations fail and the image
+// is not drawn.
+inline constexpr Limit<size_t> kMaxJbig2Memory{"MaxJbig2Memory", size_t(512) << 20};
+
+// Decoded images one renderer keeps for later Do of the same image: past
+// this many bytes, or this many images, the cache is emptied whole, so that
+// a page of many large images does not keep them all.
+inline constexpr Limit<int64_t> kMaxImageCacheBytes{"MaxImageCacheBytes", int64_t(100000000)};
+inline constexpr Limit<int> kMaxCachedImages{"MaxCachedImages", 100};
+
+// End candidates of an inline image whose end is found by inflating its
+// data up to each "EI": each trial inflates from the start, so a content
+// stream of many false "EI" must not cost a quadratic amount of inflating.
+// Past this the first remaining candidate ends the data.
+inline constexpr Limit<int> kMaxInlineImageCandidates{"MaxInlineImageCandidates", 64};
+
 }  // namespace quarvel::limits

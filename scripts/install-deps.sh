@@ -20,6 +20,9 @@ PACKAGES=(
   fonts-wqy-microhei
   qpdf mupdf-tools poppler-utils python3
   libjpeg-turbo-progs python3-numpy
+  # JBIG2 images (the decoder library and its command-line tool, an oracle
+  # for the tests), and libtiff's tools, which make the CCITT fixtures.
+  libjbig2dec0-dev jbig2dec libtiff-tools
 )
 
 missing=()

@@ -12,6 +12,12 @@ using namespace quarvel::pdf;
 
 namespace {
 
+struct TInlineImageData {
+  std::vector<std::pair<TBytes, TBytesView>> Entries;
+  TBytesView Data;
+  TBytesView Find(TBytesView key, TBytesView abbreviation = {}) const;
+};
+
 // Components of an inline image colour space written as a name; 0 when
 // unknown (a resource name, or an array).
 int Components(TBytesView space) {
@@ -34,18 +40,18 @@ bool EndsImageAt(TBytesView content, size_t at) {
          next == '%';
 }
 
-}  // namespace
-
-TBytesView TPDFInlineImageData::Find(TBytesView key, TBytesView abbreviation) const {
+TBytesView TInlineImageData::Find(TBytesView key, TBytesView abbreviation) const {
   for (const auto& [name, value] : Entries) {
     if (name == key || (!abbreviation.empty() && name == abbreviation)) return value;
   }
   return {};
 }
 
+}  // namespace
+
 void TPDFContentRun::InlineImage() {
   const TBytesView content = FTokens.Content();
-  TPDFInlineImageData image;
+  TInlineImageData image;
   TBytesView token;
   bool sawID = false;
   while (FTokens.Next(token)) {
@@ -107,7 +113,6 @@ void TPDFContentRun::InlineImage() {
     image.Data = content.substr(start, dataEnd - start);
   }
   FTokens.SetPosition(end == content.size() ? end : end + 2);
-  if (FVisible) FCore.Images().DrawInlineImage(*this, image);
 }
 
 }  // namespace quarvel::render

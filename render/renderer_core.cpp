@@ -2,6 +2,7 @@
 #include "render/renderer_core.h"
 
 #include "base/limits.h"
+#include "render/image_render_service.h"
 #include "render/interp.h"
 #include "render/text_service.h"
 
@@ -13,7 +14,7 @@ TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
     : FOwner(owner),
       FDocument(document),
       FFonts(std::make_unique<TPDFTextFontService>(document)),
-      FImages(std::make_unique<TPDFBasicImageService>()),
+      FImages(std::make_unique<TPDFImageRenderService>()),
       FAnnotations(std::make_unique<TPDFBasicAnnotationService>()),
       FProgress(std::make_unique<TPDFBasicProgressService>()) {}
 
@@ -28,7 +29,7 @@ void TPDFRendererCore::SetFontService(std::unique_ptr<TPDFFontService> service) 
 }
 
 void TPDFRendererCore::SetImageService(std::unique_ptr<TPDFImageService> service) {
-  FImages = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicImageService>();
+  FImages = service != nullptr ? std::move(service) : std::make_unique<TPDFImageRenderService>();
 }
 
 void TPDFRendererCore::SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service) {
@@ -104,6 +105,7 @@ std::optional<bool> TPDFRendererCore::GroupShown(const TPDFIndRef* ref, bool las
 }
 
 void TPDFRendererCore::ClearCachedResources() {
+  FImages->ClearCache();
   FPatterns.clear();
   FColorSpaces.clear();
   FColorSpaceIndex.clear();

@@ -67,8 +67,8 @@ class RecordingImages final : public TPDFImageService {
     R.CanvasWidths.push_back(dynamic_cast<TPDFPicasso&>(run.Surface()).Canvas().width());
     R.Data.push_back(image->GetStream());
   }
-  void DrawInlineImage(TPDFContentRun&, const TPDFInlineImageData& image) override {
-    R.Calls.push_back("inline W=" + std::string(image.Find("Width", "W")) + " D=" + std::string(image.Find("Decode", "D")));
+  void DrawInlineImage(TPDFContentRun&, const TPDFInlineImage& image) override {
+    R.Calls.push_back("inline");
     R.Data.emplace_back(image.Data);
   }
 

@@ -1,0 +1,485 @@
+// TPDFImageDecoder: reading an image's dictionary, running its codec, and
+// turning the samples into an image, a stencil or a mask.
+#include "render/image_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "base/limits.h"
+#include "codecs/codecs.h"
+#include "pdf/syntax/filters.h"
+#include "render/image_colour.h"
+#include "render/image_samples.h"
+#include "render/renderer_core.h"
+
+namespace quarvel::render {
+
+using namespace quarvel::pdf;
+
+namespace {
+
+std::span<const uint8_t> Bytes(TBytesView data) {
+  return {reinterpret_cast<const uint8_t*>(data.data()), data.size()};
+}
+
+// The image codec of a filter list (the last one wins) and its parameters.
+struct TCodec {
+  filters::TFilterKind Kind = filters::TFilterKind::fkUnknown;
+  TPDFDictionary* Parms = nullptr;
+  bool Present = false;
+};
+
+TCodec FindCodec(const TPDFObjectAccess& access, TPDFDictionary* dict) {
+  TCodec codec;
+  TPDFObject* filter = access.Entry(dict, "Filter");
+  TPDFObject* parms = access.Entry(dict, "DecodeParms");
+  if (parms == nullptr) parms = access.Entry(dict, "DP");
+  std::vector<TPDFObject*> names, parmList;
+  if (auto* array = PDFCast<TPDFArray>(filter)) {
+    for (TPDFObject* item : array->Items()) names.push_back(access.Resolve(item));
+    if (auto* list = PDFCast<TPDFArray>(parms)) {
+      for (TPDFObject* item : list->Items()) parmList.push_back(access.Resolve(item));
+    }
+  } else if (filter != nullptr) {
+    names.push_back(filter);
+    parmList.push_back(parms);
+  }
+  for (size_t i = 0; i < names.size() && i < limits::kMaxFilterChainLength; ++i) {
+    const TBytes name = access.Name(names[i]);
+    const filters::TFilterKind kind = filters::GetFilterKind(name);
+    if (!filters::IsImageFilter(kind)) continue;
+    codec.Kind = kind;
+    codec.Present = true;
+    codec.Parms = i < parmList.size() ? PDFCast<TPDFDictionary>(parmList[i]) : nullptr;
+  }
+  return codec;
+}
+
+bool IsTrue(TPDFObject* obj) {
+  const auto* value = PDFCast<TPDFBoolean>(obj);
+  return value != nullptr && value->AsBoolean();
+}
+
+int IntParm(const TPDFObjectAccess& access, TPDFDictionary* parms, TBytesView key, int fallback) {
+  return parms == nullptr ? fallback : access.Integer(access.Entry(parms, key), fallback);
+}
+
+bool BoolParm(const TPDFObjectAccess& access, TPDFDictionary* parms, TBytesView key, bool fallback) {
+  if (parms == nullptr) return fallback;
+  const auto* value = PDFCast<TPDFBoolean>(access.Entry(parms, key));
+  return value != nullptr ? value->AsBoolean() : fallback;
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Samples as one byte a pixel into coverage: for stencils and explicit
+// masks a sample equal to painted covers; for soft masks the grey value
+// is the coverage.
+std::unique_ptr<draw::Mask> CoverageFromGrid(const TPDFSampleGrid& grid, int factor, int painted) {
+  TPDFBoxReducer reducer(grid.Width, grid.Height, 1, factor);
+  std::unique_ptr<draw::Mask> mask = draw::Mask::Create(reducer.OutWidth(), reducer.OutHeight());
+  if (mask == nullptr) return nullptr;
+  std::vector<uint8_t> row(static_cast<size_t>(grid.Width));
+  for (int y = 0; y < grid.Height; ++y) {
+    grid.Unpack(y, row.data());
+    for (uint8_t& v : row) v = v == painted ? 255 : 0;
+    if (const uint8_t* out = reducer.AddRow(y, row.data())) {
+      std::copy_n(out, reducer.OutWidth(), mask->Row(y / factor));
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+int64_t TPDFDecodedImage::Bytes() const {
+  int64_t total = 0;
+  if (Stencil != nullptr) total += int64_t(Stencil->stride()) * Stencil->height();
+  if (Image != nullptr) total += int64_t(Image->stride()) * Image->height();
+  if (SoftMask != nullptr) total += int64_t(SoftMask->stride()) * SoftMask->height();
+  return total;
+}
+
+TBytes ImageStreamData(TPDFRendererCore& core, TPDFStream* stream) { return core.Access().DecodeStream(stream); }
+
+namespace {
+
+// One load: the dictionary read, the samples decoded.
+class TLoad {
+ public:
+  TLoad(TPDFRendererCore& core, const TPDFImageInput& input, std::string& error)
+      : FCore(core), FAccess(core.Access()), FInput(input), FError(error) {}
+
+  bool Run(TPDFDecodedImage& image, bool softMaskOnly, bool stencilOnly);
+
+ private:
+  bool ReadDictionary();
+  bool DecodeSamples();
+  bool DecodeDCT();
+  bool DecodeJPX();
+  bool DecodeCCITT();
+  bool DecodeJBIG2();
+  bool MakeImage(TPDFDecodedImage& image);
+  void LoadMasks(TPDFDecodedImage& image);
+
+  TPDFRendererCore& FCore;
+  const TPDFObjectAccess& FAccess;
+  const TPDFImageInput& FInput;
+  std::string& FError;
+
+  int64_t FWidth = 0, FHeight = 0;
+  int FBits = 0;
+  bool FImageMask = false;
+  TPDFObject* FSpace = nullptr;
+  std::vector<double> FDecode;
+  TCodec FCodec;
+  TPDFSampleGrid FGrid;
+  // The codec has already reduced the image by this factor.
+  int FCodecReduction = 1;
+  // The codec's own colour (JPEG, JPEG 2000) when the dictionary gives
+  // none, or gives one of another size.
+  int FCodecComponents = 0;
+  bool FInvertCMYK = false;
+  // A JPEG 2000 image's own opacity, as coverage.
+  std::unique_ptr<draw::Mask> FCodecAlpha;
+};
+
+bool TLoad::ReadDictionary() {
+  TPDFDictionary* dict = FInput.Dict;
+  const auto width = FAccess.Number(FAccess.Entry(dict, "Width"));
+  const auto height = FAccess.Number(FAccess.Entry(dict, "Height"));
+  if (!width || !height || *width < 1 || *height < 1 || *width > 2147483647.0 || *height > 2147483647.0) {
+    FError = "an image without a usable Width and Height";
+    return false;
+  }
+  FWidth = static_cast<int64_t>(*width);
+  FHeight = static_cast<int64_t>(*height);
+  FImageMask = IsTrue(FAccess.Entry(dict, "ImageMask"));
+  FBits = FAccess.Integer(FAccess.Entry(dict, "BitsPerComponent"), 0);
+  if (FImageMask) FBits = 1;
+  FSpace = FAccess.Entry(dict, "ColorSpace");
+  FDecode = FAccess.Numbers(FAccess.Entry(dict, "Decode"));
+  FCodec = FindCodec(FAccess, dict);
+  return true;
+}
+
+bool TLoad::DecodeSamples() {
+  using filters::TFilterKind;
+  if (FCodec.Present) {
+    switch (FCodec.Kind) {
+      case TFilterKind::fkDCT: return DecodeDCT();
+      case TFilterKind::fkJPX: return DecodeJPX();
+      case TFilterKind::fkCCITT: return DecodeCCITT();
+      case TFilterKind::fkJBIG2: return DecodeJBIG2();
+      default: break;
+    }
+  }
+  if (FWidth * FHeight > limits::kMaxImagePixels) {
+    FError = "an image of " + SizeText(FWidth, FHeight) + " pixels (beyond " + limits::kMaxImagePixels.Name + ")";
+    return false;
+  }
+  if (FBits != 1 && FBits != 2 && FBits != 4 && FBits != 8 && FBits != 16) {
+    FError = "an image of " + std::to_string(FBits) + " bits per component";
+    return false;
+  }
+  FGrid.Width = static_cast<int>(FWidth);
+  FGrid.Height = static_cast<int>(FHeight);
+  FGrid.Bits = FBits;
+  FGrid.View = FInput.Data;
+  return true;
+}
+
+bool TLoad::DecodeDCT() {
+  const auto data = Bytes(FInput.Data);
+  codecs::JpegInfo info;
+  std::string error;
+  if (!codecs::ReadJpegInfo(data, info, &error)) {
+    FError = "JPEG data that cannot be read: " + error;
+    return false;
+  }
+  if (int64_t(info.Width) * info.Height > limits::kMaxImagePixels) {
+    FError = "a JPEG image of " + SizeText(info.Width, info.Height) + " pixels (beyond " +
+             limits::kMaxImagePixels.Name + ")";
+    return false;
+  }
+  // libjpeg scales by 1/2, 1/4 or 1/8 while decoding: the largest that
+  // still gives a sample per device pixel.
+  int denom = 1;
+  const double dw = FInput.DeviceWidth, dh = FInput.DeviceHeight;
+  if (dw > 0 && dh > 0) {
+    for (int d : {8, 4, 2}) {
+      if ((info.Width + d - 1) / d >= dw && (info.Height + d - 1) / d >= dh) {
+        denom = d;
+        break;
+      }
+    }
+  }
+  codecs::JpegImage jpeg;
+  if (!codecs::DecodeJpeg(data, denom, jpeg, &error)) {
+    FError = "JPEG data that cannot be decoded: " + error;
+    return false;
+  }
+  FCodecReduction = denom;
+  FCodecComponents = jpeg.Components;
+  // CMYK JPEGs written with the Adobe marker store their samples inverted.
+  FInvertCMYK = jpeg.Components == 4 && jpeg.Info.Adobe;
+  FGrid.Width = jpeg.Width;
+  FGrid.Height = jpeg.Height;
+  FGrid.Components = jpeg.Components;
+  FGrid.Bits = 8;
+  FGrid.RowBytes = static_cast<size_t>(jpeg.Width) * jpeg.Components;
+  FGrid.Owned = std::move(jpeg.Samples);
+  FBits = 8;
+  return true;
+}
+
+bool TLoad::DecodeJPX() {
+  const auto data = Bytes(FInput.Data);
+  codecs::JpxInfo info;
+  std::string error;
+  if (!codecs::ReadJpxInfo(data, info, &error)) {
+    FError = "JPEG 2000 data that cannot be read: " + error;
+    return false;
+  }
+  if (int64_t(info.Width) * info.Height > limits::kMaxImagePixels) {
+    FError = "a JPEG 2000 image of " + SizeText(info.Width, info.Height) + " pixels (beyond " +
+             limits::kMaxImagePixels.Name + ")";
+    return false;
+  }
+  int reduce = 0;
+  const double dw = FInput.DeviceWidth, dh = FInput.DeviceHeight;
+  if (dw > 0 && dh > 0) {
+    while (reduce + 1 < info.Levels && (info.Width >> (reduce + 1)) >= dw && (info.Height >> (reduce + 1)) >= dh) {
+      ++reduce;
+    }
+  }
+  codecs::JpxImage jpx;
+  if (!codecs::DecodeJpx(data, reduce, jpx, &error)) {
+    FError = "JPEG 2000 data that cannot be decoded: " + error;
+    return false;
+  }
+  FCodecReduction = 1 << reduce;
+  int colour = jpx.Components - (jpx.HasAlpha ? 1 : 0);
+  if (colour < 1) colour = 1;
+  FCodecComponents = colour;
+  FGrid.Width = jpx.Width;
+  FGrid.Height = jpx.Height;
+  FGrid.Components = colour;
+  FGrid.Bits = 8;
+  FGrid.RowBytes = static_cast<size_t>(jpx.Width) * colour;
+  if (colour == jpx.Components) {
+    FGrid.Owned = std::move(jpx.Samples);
+  } else {
+    // Split the opacity channel off into a coverage mask.
+    FGrid.Owned.resize(FGrid.RowBytes * jpx.Height);
+    FCodecAlpha = draw::Mask::Create(jpx.Width, jpx.Height);
+    const size_t pixels = static_cast<size_t>(jpx.Width) * jpx.Height;
+    for (size_t i = 0; i < pixels; ++i) {
+      std::copy_n(&jpx.Samples[i * jpx.Components], colour, &FGrid.Owned[i * colour]);
+      if (FCodecAlpha != nullptr) {
+        FCodecAlpha->Row(static_cast<int>(i / jpx.Width))[i % jpx.Width] =
+            jpx.Samples[i * jpx.Components + colour];
+      }
+    }
+  }
+  FBits = 8;
+  return true;
+}
+
+bool TLoad::DecodeCCITT() {
+  if (FBits != 0 && FBits != 1) {
+    FError = "CCITT data of " + std::to_string(FBits) + " bits per component";
+    return false;
+  }
+  FBits = 1;
+  codecs::CCITTParams params;
+  TPDFDictionary* parms = FCodec.Parms;
+  params.K = IntParm(FAccess, parms, "K", 0);
+  params.Columns = IntParm(FAccess, parms, "Columns", 1728);
+  params.Rows = IntParm(FAccess, parms, "Rows", 0);
+  params.EncodedByteAlign = BoolParm(FAccess, parms, "EncodedByteAlign", false);
+  params.EndOfLine = BoolParm(FAccess, parms, "EndOfLine", false);
+  params.EndOfBlock = BoolParm(FAccess, parms, "EndOfBlock", true);
+  params.BlackIs1 = BoolParm(FAccess, parms, "BlackIs1", false);
+  params.DamagedRowsBeforeError = IntParm(FAccess, parms, "DamagedRowsBeforeError", 0);
+  if (params.Columns < 1 || int64_t(params.Columns) * FHeight > limits::kMaxImagePixels) {
+    FError = "a CCITT image of " + SizeText(params.Columns, FHeight) + " pixels";
+    return false;
+  }
+  codecs::CCITTResult result = codecs::DecodeCCITTFax(Bytes(FInput.Data), params, static_cast<int>(FHeight));
+  if (result.Bits.empty() || result.RowsDecoded == 0) {
+    FError = "CCITT data that cannot be decoded" + (result.Error.empty() ? std::string() : ": " + result.Error);
+    return false;
+  }
+  // The decoder gives 1 for black; as samples black is 0 unless BlackIs1.
+  if (!params.BlackIs1) {
+    for (uint8_t& b : result.Bits) b = static_cast<uint8_t>(~b);
+  }
+  FGrid.Width = params.Columns;
+  FGrid.Height = static_cast<int>(FHeight);
+  FGrid.Bits = 1;
+  FGrid.RowBytes = (static_cast<size_t>(params.Columns) + 7) / 8;
+  FGrid.Owned = std::move(result.Bits);
+  return true;
+}
+
+bool TLoad::DecodeJBIG2() {
+  TBytes globals;
+  if (FCodec.Parms != nullptr) {
+    if (auto* stream = PDFCast<TPDFStream>(FAccess.Entry(FCodec.Parms, "JBIG2Globals"))) {
+      globals = FAccess.DecodeStream(stream);
+    }
+  }
+  codecs::Jbig2Image page;
+  std::string error;
+  if (!codecs::DecodeJbig2(Bytes(FInput.Data), Bytes(globals), page, &error)) {
+    FError = "JBIG2 data that cannot be decoded: " + error;
+    return false;
+  }
+  // jbig2 gives 1 for black; as samples black is 0.
+  for (uint8_t& b : page.Bits) b = static_cast<uint8_t>(~b);
+  FBits = 1;
+  FGrid.Width = page.Width;
+  FGrid.Height = page.Height;
+  FGrid.Bits = 1;
+  FGrid.RowBytes = (static_cast<size_t>(page.Width) + 7) / 8;
+  FGrid.Owned = std::move(page.Bits);
+  return true;
+}
+
+bool TLoad::MakeImage(TPDFDecodedImage& image) {
+  TPDFImageColour colour;
+  const bool fromCodec = FCodecComponents > 0;
+  bool ready = false;
+  if (FSpace != nullptr) {
+    std::string error;
+    ready = colour.Init(FCore, FSpace, FInput.Resources, FBits, error);
+    if (!ready && !fromCodec) {
+      FError = "an image in " + error;
+      return false;
+    }
+    // A codec whose samples do not fit the space brings its own colour.
+    if (ready && fromCodec && colour.Components() != FCodecComponents) ready = false;
+  }
+  if (!ready) {
+    if (!fromCodec) {
+      if (FBits != 1) {
+        FError = "an image without a colour space";
+        return false;
+      }
+      // JBIG2 and CCITT images are grey when nothing says otherwise.
+      colour.InitDevice(FCore, 1, FBits);
+    } else {
+      colour.InitDevice(FCore, FCodecComponents, 8);
+    }
+  }
+  FGrid.Components = colour.Components();
+  if (FGrid.RowBytes == 0) {
+    FGrid.RowBytes = SampleRowBytes(FGrid.Width, FGrid.Components, FGrid.Bits);
+    if (FGrid.RowBytes == 0) {
+      FError = "an image row too long";
+      return false;
+    }
+  }
+  std::vector<double> decode = FDecode;
+  if (FInvertCMYK && colour.Kind() == TPDFImageColour::ikCMYK) {
+    // The inverted samples read back as ink values; a Decode array that
+    // inverts them already asks for the same.
+    const bool inverting = decode.size() >= 2 && decode[0] > decode[1];
+    if (!inverting) decode = {1, 0, 1, 0, 1, 0, 1, 0};
+    else decode.clear();
+  }
+  colour.SetDecode(decode);
+  if (!FInput.Inline) {
+    if (auto* key = PDFCast<TPDFArray>(FAccess.Entry(FInput.Dict, "Mask"))) colour.SetColourKey(FAccess.Numbers(key));
+  }
+
+  const int factor = ReductionFactor(FGrid.Width, FGrid.Height, FInput.DeviceWidth, FInput.DeviceHeight);
+  TPDFBoxReducer reducer(FGrid.Width, FGrid.Height, 4, factor);
+  image.Image = draw::Image::Create(reducer.OutWidth(), reducer.OutHeight());
+  if (image.Image == nullptr) {
+    FError = "an image of " + SizeText(reducer.OutWidth(), reducer.OutHeight()) + " pixels that cannot be made";
+    return false;
+  }
+  std::vector<uint8_t> raw(static_cast<size_t>(FGrid.Width) * FGrid.Components);
+  std::vector<uint8_t> pixels(static_cast<size_t>(FGrid.Width) * 4);
+  for (int y = 0; y < FGrid.Height; ++y) {
+    FGrid.Unpack(y, raw.data());
+    colour.ConvertRow(raw.data(), FGrid.Width, pixels.data());
+    if (const uint8_t* out = reducer.AddRow(y, pixels.data())) {
+      std::copy_n(out, static_cast<size_t>(reducer.OutWidth()) * 4, image.Image->Row(y / factor));
+    }
+  }
+  image.Reduction = factor * FCodecReduction;
+  return true;
+}
+
+}  // namespace
+
+bool TLoad::Run(TPDFDecodedImage& image, bool softMaskOnly, bool stencilOnly) {
+  if (!ReadDictionary()) return false;
+  if (stencilOnly) FImageMask = true, FBits = FBits == 0 ? 1 : FBits;
+  if (!DecodeSamples()) return false;
+
+  if (FImageMask || stencilOnly) {
+    if (FGrid.Bits != 1) {
+      FError = "an image mask of " + std::to_string(FGrid.Bits) + " bits per component";
+      return false;
+    }
+    FGrid.Components = 1;
+    if (FGrid.RowBytes == 0) FGrid.RowBytes = SampleRowBytes(FGrid.Width, 1, 1);
+    // Painted samples are 0, or 1 under a Decode of [1 0].
+    const int painted = FDecode.size() >= 2 && FDecode[0] > FDecode[1] ? 1 : 0;
+    const int factor = ReductionFactor(FGrid.Width, FGrid.Height, FInput.DeviceWidth, FInput.DeviceHeight);
+    image.Stencil = CoverageFromGrid(FGrid, factor, painted);
+    if (image.Stencil == nullptr) {
+      FError = "an image mask of " + SizeText(FGrid.Width, FGrid.Height) + " pixels that cannot be made";
+      return false;
+    }
+    image.Reduction = factor * FCodecReduction;
+    return true;
+  }
+
+  if (!MakeImage(image)) return false;
+  if (softMaskOnly) return true;
+  if (!FInput.Inline) LoadMasks(image);
+  if (image.SoftMask == nullptr && FCodecAlpha != nullptr) image.SoftMask = std::move(FCodecAlpha);
+  return true;
+}
+
+void TLoad::LoadMasks(TPDFDecodedImage& image) {
+  // A soft mask wins over Mask; a mask that cannot be decoded leaves the
+  // image unmasked.
+  TPDFStream* maskStream = PDFCast<TPDFStream>(FAccess.Entry(FInput.Dict, "SMask"));
+  const bool soft = maskStream != nullptr;
+  if (!soft) maskStream = PDFCast<TPDFStream>(FAccess.Entry(FInput.Dict, "Mask"));
+  if (maskStream == nullptr) return;
+  const TBytes data = FAccess.DecodeStream(maskStream);
+  TPDFImageInput input;
+  input.Dict = maskStream->GetDictionary();
+  input.Data = data;
+  input.DeviceWidth = FInput.DeviceWidth;
+  input.DeviceHeight = FInput.DeviceHeight;
+  std::string error;
+  TLoad load(FCore, input, error);
+  TPDFDecodedImage mask;
+  if (!load.Run(mask, soft, !soft)) return;
+  if (!soft) {
+    image.SoftMask = std::move(mask.Stencil);
+    return;
+  }
+  if (mask.Image == nullptr) return;
+  // A soft mask's grey is its coverage.
+  image.SoftMask = draw::Mask::FromLuminosity(*mask.Image, draw::kBlack);
+}
+
+bool TPDFImageDecoder::Load(const TPDFImageInput& input, TPDFDecodedImage& image) {
+  FError.clear();
+  TLoad load(FCore, input, FError);
+  return load.Run(image, false, false);
+}
+
+}  // namespace quarvel::render

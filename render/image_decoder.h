@@ -1,0 +1,73 @@
+// TPDFImageDecoder: an image XObject or inline image, from its dictionary
+// and data to what the drawing surface draws: a colour image (with the
+// colour key already made transparent), a coverage mask for image masks,
+// and the coverage of its soft or explicit mask.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/bytes.h"
+#include "platform/draw/image.h"
+#include "platform/draw/mask.h"
+
+namespace quarvel::pdf {
+class TPDFDictionary;
+class TPDFStream;
+}  // namespace quarvel::pdf
+
+namespace quarvel::render {
+
+class TPDFRendererCore;
+
+// A decoded image, ready to draw onto the unit square of its matrix (row 0
+// is the top row).
+struct TPDFDecodedImage {
+  // An image mask (ImageMask true): where the fill colour paints.
+  std::unique_ptr<draw::Mask> Stencil;
+  // Any other image.
+  std::unique_ptr<draw::Image> Image;
+  // The coverage of its SMask, or of its Mask image, stretched over it.
+  std::unique_ptr<draw::Mask> SoftMask;
+  // Each side was divided by this much while decoding (1: full size).
+  int Reduction = 1;
+
+  int64_t Bytes() const;
+};
+
+// What an image is read from: its dictionary (full key names) and its
+// data as stored (an XObject's stream data, or an inline image's bytes).
+struct TPDFImageInput {
+  pdf::TPDFDictionary* Dict = nullptr;
+  pdf::TBytesView Data;
+  // Resources for colour spaces named by an inline image.
+  pdf::TPDFDictionary* Resources = nullptr;
+  bool Inline = false;
+  // Device pixels the image covers along its width and height; the image
+  // may be decoded at a lower resolution when it has many more samples.
+  double DeviceWidth = 0;
+  double DeviceHeight = 0;
+};
+
+class TPDFImageDecoder {
+ public:
+  explicit TPDFImageDecoder(TPDFRendererCore& core) : FCore(core) {}
+
+  // Decodes the image. False, with the reason in Error(), when nothing can
+  // be drawn (a size beyond the limits, data no codec can read, a colour
+  // space that cannot be resolved).
+  bool Load(const TPDFImageInput& input, TPDFDecodedImage& image);
+
+  const std::string& Error() const { return FError; }
+
+ private:
+  TPDFRendererCore& FCore;
+  std::string FError;
+};
+
+// Reads an image stream's data after decryption and its byte filters
+// (the image codec, if any, is left for the decoder).
+pdf::TBytes ImageStreamData(TPDFRendererCore& core, pdf::TPDFStream* stream);
+
+}  // namespace quarvel::render

@@ -1,0 +1,119 @@
+// Sample rows and box reduction of images.
+#include "render/image_samples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/limits.h"
+
+namespace quarvel::render {
+
+size_t SampleRowBytes(int64_t width, int components, int bits) {
+  if (width <= 0 || components <= 0 || bits <= 0) return 0;
+  const int64_t rowBits = width * components * bits;
+  if (rowBits / width != int64_t(components) * bits) return 0;
+  return static_cast<size_t>((rowBits + 7) / 8);
+}
+
+const uint8_t* TPDFSampleGrid::Row(int y) const {
+  const uint8_t* base = Owned.empty() ? reinterpret_cast<const uint8_t*>(View.data()) : Owned.data();
+  const size_t size = Owned.empty() ? View.size() : Owned.size();
+  const size_t start = static_cast<size_t>(y) * RowBytes;
+  if (y < 0 || start + RowBytes > size) return nullptr;
+  return base + start;
+}
+
+void TPDFSampleGrid::Unpack(int y, uint8_t* out) const {
+  const size_t count = static_cast<size_t>(Width) * Components;
+  const uint8_t* row = Row(y);
+  if (row == nullptr) {
+    // A row the data does not hold (or holds in part) reads as zeros.
+    std::memset(out, 0, count);
+    const uint8_t* base = Owned.empty() ? reinterpret_cast<const uint8_t*>(View.data()) : Owned.data();
+    const size_t size = Owned.empty() ? View.size() : Owned.size();
+    const size_t start = static_cast<size_t>(y) * RowBytes;
+    if (start >= size) return;
+    std::vector<uint8_t> partial(RowBytes, 0);
+    std::memcpy(partial.data(), base + start, size - start);
+    TPDFSampleGrid one;
+    one.Width = Width;
+    one.Height = 1;
+    one.Components = Components;
+    one.Bits = Bits;
+    one.RowBytes = RowBytes;
+    one.Owned = std::move(partial);
+    one.Unpack(0, out);
+    return;
+  }
+  switch (Bits) {
+    case 8:
+      std::memcpy(out, row, count);
+      return;
+    case 16:
+      for (size_t i = 0; i < count; ++i) out[i] = row[2 * i];
+      return;
+    case 1:
+      for (size_t i = 0; i < count; ++i) out[i] = (row[i >> 3] >> (7 - (i & 7))) & 1;
+      return;
+    case 2:
+      for (size_t i = 0; i < count; ++i) out[i] = (row[i >> 2] >> (6 - 2 * (i & 3))) & 3;
+      return;
+    case 4:
+      for (size_t i = 0; i < count; ++i) out[i] = (row[i >> 1] >> (4 - 4 * (i & 1))) & 15;
+      return;
+    default:
+      std::memset(out, 0, count);
+  }
+}
+
+TPDFBoxReducer::TPDFBoxReducer(int width, int height, int channels, int factor)
+    : FWidth(width),
+      FHeight(height),
+      FChannels(channels),
+      FFactor(std::max(factor, 1)),
+      FOutWidth((width + FFactor - 1) / FFactor),
+      FOutHeight((height + FFactor - 1) / FFactor),
+      FSums(static_cast<size_t>(FOutWidth) * channels, 0),
+      FOut(static_cast<size_t>(FOutWidth) * channels, 0) {}
+
+const uint8_t* TPDFBoxReducer::AddRow(int y, const uint8_t* row) {
+  if (FFactor == 1) return row;
+  for (int x = 0; x < FWidth; ++x) {
+    uint32_t* sum = &FSums[static_cast<size_t>(x / FFactor) * FChannels];
+    const uint8_t* p = row + static_cast<size_t>(x) * FChannels;
+    for (int c = 0; c < FChannels; ++c) sum[c] += p[c];
+  }
+  ++FRowsIn;
+  if (FRowsIn < FFactor && y + 1 < FHeight) return nullptr;
+  for (int ox = 0; ox < FOutWidth; ++ox) {
+    const int columns = std::min(FFactor, FWidth - ox * FFactor);
+    const uint32_t area = static_cast<uint32_t>(columns * FRowsIn);
+    for (int c = 0; c < FChannels; ++c) {
+      const size_t i = static_cast<size_t>(ox) * FChannels + c;
+      FOut[i] = static_cast<uint8_t>((FSums[i] + area / 2) / area);
+    }
+  }
+  std::fill(FSums.begin(), FSums.end(), 0u);
+  FRowsIn = 0;
+  return FOut.data();
+}
+
+int ReductionFactor(int width, int height, double deviceWidth, double deviceHeight) {
+  int factor = 1;
+  if (std::isfinite(deviceWidth) && std::isfinite(deviceHeight) && deviceWidth > 0 && deviceHeight > 0) {
+    const double byWidth = width / std::max(deviceWidth, 1.0);
+    const double byHeight = height / std::max(deviceHeight, 1.0);
+    const double fit = std::floor(std::min(byWidth, byHeight));
+    if (fit >= 2) factor = static_cast<int>(std::min(fit, 1024.0));
+  }
+  // Whatever the page needs, the result must be a bitmap we can make.
+  while (int64_t((width + factor - 1) / factor) * ((height + factor - 1) / factor) > limits::kMaxBitmapPixels ||
+         (width + factor - 1) / factor > limits::kMaxBitmapSide ||
+         (height + factor - 1) / factor > limits::kMaxBitmapSide) {
+    ++factor;
+  }
+  return factor;
+}
+
+}  // namespace quarvel::render

@@ -60,7 +60,7 @@ constexpr uint32_t BoxType(const char (&name)[5]) {
          uint8_t(name[3]);
 }
 
-// The colour space a JP2 file's first colour specification box names by
+// The colour space a JP2 file's first colour box ("colr") names by
 // enumeration; OpenJPEG applies it to the image only while decoding.
 JpxColorSpace Jp2EnumeratedColorSpace(std::span<const uint8_t> data) {
   JpxColorSpace space = JpxColorSpace::kUnknown;
@@ -388,7 +388,7 @@ bool DecodeJpx(std::span<const uint8_t> data, int reduce, JpxImage& out, std::st
   const int components = static_cast<int>(sources.size());
   // Palettes can multiply the components after the header was checked.
   if (width * height * components > kMaxJpxComponentSamples)
-    return fail("JPEG 2000 image has too many samples");
+    return fail("JPEG 2000 palette expands the image too far");
 
   std::vector<Plane> planes(sources.size());
   for (size_t i = 0; i < sources.size(); ++i) {

@@ -183,12 +183,17 @@ TEST(Jbig2Decoder, RefusesPagesBeyondTheLimits) {
   struct TCase {
     const char* Name;
     uint32_t Width, Height;
+    // Refused while decoding (the page bitmap is never allocated), rather
+    // than by the pixel check on the finished page.
+    bool RefusedByDecoder;
   } cases[] = {
       // 112 MB of page bitmap: within the decoder's memory, past the pixels.
-      {"30000 square", 30000, 30000},
-      // Gigabytes: the allocator refuses the page bitmap itself.
-      {"200000 square", 200000, 200000},
-      {"widest", 0xFFFFFFFFu, 16},
+      {"30000 square", 30000, 30000, false},
+      // 819 MB: past the decoder's memory limit, so never allocated.
+      {"65536 x 100000", 65536, 100000, true},
+      // Sizes whose byte count overflows.
+      {"200000 square", 200000, 200000, true},
+      {"widest", 0xFFFFFFFFu, 16, true},
   };
   for (const TCase& c : cases) {
     const std::vector<uint8_t> data = Concat(PageInfo(c.Width, c.Height, false), Segment(1, 49, {}));
@@ -196,6 +201,7 @@ TEST(Jbig2Decoder, RefusesPagesBeyondTheLimits) {
     std::string error;
     EXPECT_FALSE(DecodeJbig2(Bytes(data), {}, image, &error)) << c.Name;
     EXPECT_FALSE(error.empty()) << c.Name;
+    EXPECT_EQ(error.find("page is too large") == std::string::npos, c.RefusedByDecoder) << c.Name << ": " << error;
     EXPECT_TRUE(image.Bits.empty()) << c.Name;
   }
 }

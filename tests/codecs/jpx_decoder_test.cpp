@@ -18,7 +18,7 @@ namespace {
 // Fixtures are encoded here with OpenJPEG's encoder, losslessly, so the
 // decoded samples can be compared exactly.
 
-struct ComponentSpec {
+struct SourcePlane {
   int Prec = 8;
   bool Signed = false;
   int Dx = 1, Dy = 1;
@@ -57,20 +57,20 @@ OPJ_BOOL SeekWritten(OPJ_OFF_T offset, void* user) {
   return OPJ_TRUE;
 }
 
-std::vector<uint8_t> EncodeJpx(OPJ_CODEC_FORMAT format, int width, int height, const std::vector<ComponentSpec>& specs,
+std::vector<uint8_t> EncodeJpx(OPJ_CODEC_FORMAT format, int width, int height, const std::vector<SourcePlane>& planes,
                                OPJ_COLOR_SPACE space, int resolutions = 3) {
-  std::vector<opj_image_cmptparm_t> params(specs.size());
-  for (size_t i = 0; i < specs.size(); ++i) {
+  std::vector<opj_image_cmptparm_t> params(planes.size());
+  for (size_t i = 0; i < planes.size(); ++i) {
     opj_image_cmptparm_t& p = params[i];
     std::memset(&p, 0, sizeof p);
-    p.dx = OPJ_UINT32(specs[i].Dx);
-    p.dy = OPJ_UINT32(specs[i].Dy);
-    p.w = OPJ_UINT32((width + specs[i].Dx - 1) / specs[i].Dx);
-    p.h = OPJ_UINT32((height + specs[i].Dy - 1) / specs[i].Dy);
-    p.prec = OPJ_UINT32(specs[i].Prec);
-    p.sgnd = specs[i].Signed ? 1 : 0;
+    p.dx = OPJ_UINT32(planes[i].Dx);
+    p.dy = OPJ_UINT32(planes[i].Dy);
+    p.w = OPJ_UINT32((width + planes[i].Dx - 1) / planes[i].Dx);
+    p.h = OPJ_UINT32((height + planes[i].Dy - 1) / planes[i].Dy);
+    p.prec = OPJ_UINT32(planes[i].Prec);
+    p.sgnd = planes[i].Signed ? 1 : 0;
   }
-  opj_image_t* image = opj_image_create(OPJ_UINT32(specs.size()), params.data(), space);
+  opj_image_t* image = opj_image_create(OPJ_UINT32(planes.size()), params.data(), space);
   EXPECT_NE(image, nullptr);
   if (!image)
     return {};
@@ -78,12 +78,12 @@ std::vector<uint8_t> EncodeJpx(OPJ_CODEC_FORMAT format, int width, int height, c
   image->y0 = 0;
   image->x1 = OPJ_UINT32(width);
   image->y1 = OPJ_UINT32(height);
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < planes.size(); ++i) {
     opj_image_comp_t& comp = image->comps[i];
-    comp.alpha = specs[i].Alpha ? 1 : 0;
+    comp.alpha = planes[i].Alpha ? 1 : 0;
     for (OPJ_UINT32 y = 0; y < comp.h; ++y)
       for (OPJ_UINT32 x = 0; x < comp.w; ++x)
-        comp.data[y * comp.w + x] = specs[i].Value(int(x), int(y));
+        comp.data[y * comp.w + x] = planes[i].Value(int(x), int(y));
   }
 
   opj_cparameters_t parameters;
@@ -93,9 +93,9 @@ std::vector<uint8_t> EncodeJpx(OPJ_CODEC_FORMAT format, int width, int height, c
   parameters.tcp_rates[0] = 0;  // lossless
   parameters.cp_disto_alloc = 1;
   bool sameSize = true;
-  for (const ComponentSpec& s : specs)
+  for (const SourcePlane& s : planes)
     sameSize = sameSize && s.Dx == 1 && s.Dy == 1;
-  parameters.tcp_mct = specs.size() >= 3 && sameSize ? 1 : 0;
+  parameters.tcp_mct = planes.size() >= 3 && sameSize ? 1 : 0;
 
   opj_codec_t* codec = opj_create_compress(format);
   MemoryWriter writer;
@@ -113,8 +113,8 @@ std::vector<uint8_t> EncodeJpx(OPJ_CODEC_FORMAT format, int width, int height, c
   return ok ? writer.Data : std::vector<uint8_t>();
 }
 
-// Sets the enumerated colour space of a JP2 file's colour specification
-// box (OpenJPEG's encoder writes only sRGB, grey and sYCC).
+// Sets the enumerated colour space of a JP2 file's colour box
+// ("colr"; OpenJPEG's encoder writes only sRGB, grey and sYCC).
 std::vector<uint8_t> WithEnumeratedColorSpace(std::vector<uint8_t> file, uint8_t enumcs) {
   const char colr[] = "colr";
   auto at = std::search(file.begin(), file.end(), colr, colr + 4);
@@ -126,8 +126,8 @@ std::vector<uint8_t> WithEnumeratedColorSpace(std::vector<uint8_t> file, uint8_t
   return file;
 }
 
-ComponentSpec Plane(std::function<int(int, int)> value, int prec = 8, bool sgnd = false) {
-  ComponentSpec s;
+SourcePlane Plane(std::function<int(int, int)> value, int prec = 8, bool sgnd = false) {
+  SourcePlane s;
   s.Value = std::move(value);
   s.Prec = prec;
   s.Signed = sgnd;
@@ -169,7 +169,7 @@ TEST(JpxDecoder, DecodesFormatsColourSpacesAndPrecisions) {
     const char* Name;
     OPJ_CODEC_FORMAT Format;
     OPJ_COLOR_SPACE Space;
-    std::vector<ComponentSpec> Specs;
+    std::vector<SourcePlane> Planes;
     JpxColorSpace Expected;
     bool HasAlpha;
     // The expected 8-bit output sample of component c for a raw value.
@@ -192,7 +192,7 @@ TEST(JpxDecoder, DecodesFormatsColourSpacesAndPrecisions) {
   };
   const int width = 40, height = 30;
   for (const TCase& c : cases) {
-    std::vector<uint8_t> file = EncodeJpx(c.Format, width, height, c.Specs, c.Space);
+    std::vector<uint8_t> file = EncodeJpx(c.Format, width, height, c.Planes, c.Space);
     ASSERT_FALSE(file.empty()) << c.Name;
     if (c.Space == OPJ_CLRSPC_CMYK)
       file = WithEnumeratedColorSpace(file, 12);
@@ -203,7 +203,7 @@ TEST(JpxDecoder, DecodesFormatsColourSpacesAndPrecisions) {
     ASSERT_TRUE(ReadJpxInfo(Bytes(file), info, &error)) << c.Name << ": " << error;
     EXPECT_EQ(info.Width, width) << c.Name;
     EXPECT_EQ(info.Height, height) << c.Name;
-    EXPECT_EQ(info.Components, int(c.Specs.size())) << c.Name;
+    EXPECT_EQ(info.Components, int(c.Planes.size())) << c.Name;
     EXPECT_EQ(info.ColorSpace, c.Expected) << c.Name;
     EXPECT_EQ(info.Levels, 3) << c.Name;
 
@@ -211,19 +211,19 @@ TEST(JpxDecoder, DecodesFormatsColourSpacesAndPrecisions) {
     ASSERT_TRUE(DecodeJpx(Bytes(file), 0, image, &error)) << c.Name << ": " << error;
     ASSERT_EQ(image.Width, width) << c.Name;
     ASSERT_EQ(image.Height, height) << c.Name;
-    ASSERT_EQ(image.Components, int(c.Specs.size())) << c.Name;
+    ASSERT_EQ(image.Components, int(c.Planes.size())) << c.Name;
     EXPECT_EQ(image.HasAlpha, c.HasAlpha) << c.Name;
     EXPECT_EQ(image.ColorSpace, c.Expected) << c.Name;
-    ASSERT_EQ(image.Samples.size(), size_t(width) * height * c.Specs.size()) << c.Name;
+    ASSERT_EQ(image.Samples.size(), size_t(width) * height * c.Planes.size()) << c.Name;
     int mismatches = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        for (size_t k = 0; k < c.Specs.size(); ++k) {
-          const int raw = c.Specs[k].Value(x, y);
+        for (size_t k = 0; k < c.Planes.size(); ++k) {
+          const int raw = c.Planes[k].Value(x, y);
           const int want = c.Scale ? c.Scale(raw) : raw;
-          if (image.Samples[(size_t(y) * width + x) * c.Specs.size() + k] != want && mismatches++ < 5)
+          if (image.Samples[(size_t(y) * width + x) * c.Planes.size() + k] != want && mismatches++ < 5)
             ADD_FAILURE() << c.Name << " at " << x << "," << y << " component " << k << ": "
-                          << int(image.Samples[(size_t(y) * width + x) * c.Specs.size() + k]) << " want " << want;
+                          << int(image.Samples[(size_t(y) * width + x) * c.Planes.size() + k]) << " want " << want;
         }
       }
     }
@@ -381,15 +381,16 @@ TEST(JpxDecoder, RefusesHugeDeclaredSizesBeforeDecoding) {
   const std::vector<uint8_t> small = EncodeJpx(OPJ_CODEC_J2K, 8, 8, {Plane(Ramp)}, OPJ_CLRSPC_UNSPECIFIED);
   // Within the pixel limit, but six full-size components are more samples
   // than any real image carries.
-  std::vector<ComponentSpec> six(6, Plane(Ramp));
+  std::vector<SourcePlane> six(6, Plane(Ramp));
   const std::vector<uint8_t> many = EncodeJpx(OPJ_CODEC_J2K, 8, 8, six, OPJ_CLRSPC_UNSPECIFIED);
   struct TCase {
     const char* Name;
     std::vector<uint8_t> Data;
     int Width, Height;
+    const char* Reason;
   } cases[] = {
-      {"60000 square", WithDeclaredSize(small, 60000, 60000), 60000, 60000},
-      {"six components of 16384 square", WithDeclaredSize(many, 16384, 16384), 16384, 16384},
+      {"60000 square", WithDeclaredSize(small, 60000, 60000), 60000, 60000, "too large"},
+      {"six components of 16384 square", WithDeclaredSize(many, 16384, 16384), 16384, 16384, "too many samples"},
   };
   for (const TCase& c : cases) {
     JpxInfo info;
@@ -399,7 +400,7 @@ TEST(JpxDecoder, RefusesHugeDeclaredSizesBeforeDecoding) {
     EXPECT_EQ(info.Height, c.Height) << c.Name;
     JpxImage image;
     EXPECT_FALSE(DecodeJpx(Bytes(c.Data), 0, image, &error)) << c.Name;
-    EXPECT_NE(error.find("too"), std::string::npos) << c.Name << ": " << error;
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << c.Name << ": " << error;
   }
 }
 

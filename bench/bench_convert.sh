@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Page conversion speed, side by side: quarvel (the quarvel host through the
 # server, JPEG), pdftoppm (JPEG) and mutool draw (PNG; it writes no JPEG) at
-# 96 dots per inch, over a blank 100-page file, a vector-heavy file and a
-# 50-page text file (standard fonts, not embedded) that are made on the
-# spot, and tracemonkey.pdf of the corpus (embedded Type 1 text) when the
-# corpus is there. Uses hyperfine when installed, else a loop timed
-# with date; prints each tool's time and its ratio to quarvel.
+# 96 dots per inch, over a blank 100-page file, a vector-heavy file, a
+# 50-page text file (standard fonts, not embedded), a 10-page scan (300 dpi
+# CCITT G4 pages) and a 10-page photo file (large RGB and CMYK JPEGs) that
+# are made on the spot, and tracemonkey.pdf of the corpus (embedded Type 1
+# text) when the corpus is there. Uses hyperfine when installed, else a
+# loop timed with date; prints each tool's time and its ratio to quarvel,
+# then the peak memory of each tool on the two image files.
 #
 #   bash bench/bench_convert.sh [BIN_DIR] [RUNS]      (defaults: build/bin 3)
 set -euo pipefail
@@ -88,8 +90,108 @@ FONTS = (b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont 
          b" /F3 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>")
 write("text50.pdf", [text_page() for _ in range(50)], FONTS)
 PY
+python3 - "$work" "$here/../scripts" <<'PY'
+# The image files: pages made of one image XObject each.
+import os, random, shutil, subprocess, sys, zlib
+out, scripts = sys.argv[1], sys.argv[2]
+sys.path.insert(0, scripts)
+
+def write(name, pages):
+    # pages: (image dictionary entries, data, page width, page height)
+    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
+            2: b"<< /Type /Pages /Count %d /Kids [%s] >>"
+               % (len(pages), b" ".join(b"%d 0 R" % (3 + 3 * i) for i in range(len(pages))))}
+    for i, (entries, data, w, h) in enumerate(pages):
+        n = 3 + 3 * i
+        content = b"q %d 0 0 %d 0 0 cm /Im Do Q" % (w, h)
+        objs[n] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R"
+                   b" /Resources << /XObject << /Im %d 0 R >> >> >>" % (w, h, n + 1, n + 2))
+        objs[n + 1] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
+        objs[n + 2] = (b"<< /Type /XObject /Subtype /Image %s /Length %d >>\nstream\n" % (entries, len(data))
+                       + data + b"\nendstream")
+    data = bytearray(b"%PDF-1.4\n")
+    offsets = {}
+    for k in sorted(objs):
+        offsets[k] = len(data)
+        data += b"%d 0 obj\n%s\nendobj\n" % (k, objs[k])
+    xref = len(data)
+    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for k in sorted(objs):
+        data += b"%010d 00000 n \n" % offsets[k]
+    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    open(os.path.join(out, name), "wb").write(data)
+
+rnd = random.Random(11)
+# Scan: text-like black blocks on white at 2552 x 3300 (Letter at 300 dpi),
+# coded G4 with libtiff's tools.
+if shutil.which("tiffcp"):
+    import struct, tempfile
+    import make_ccitt_fixtures as ccitt
+    pages = []
+    w, h = 2552, 3300
+    stride = w // 8
+    for p in range(10):
+        rows = [bytes(stride)] * h
+        y = 150
+        while y < h - 200:
+            line = bytearray(stride)
+            x = 20
+            while x < stride - 40:
+                word = rnd.randint(5, 28)
+                line[x:x + word] = b"\xfc" * word
+                x += word + rnd.randint(3, 5)
+            for yy in range(y, y + 28):
+                rows[yy] = bytes(line)
+            y += rnd.randint(45, 60)
+        strip = b"".join(rows)
+        with tempfile.TemporaryDirectory() as tmp:
+            src, dst = os.path.join(tmp, "in.tif"), os.path.join(tmp, "out.tif")
+            # Uncompressed, 1 bit, min-is-white, one strip.
+            entries = [(256, 4, w), (257, 4, h), (258, 3, 1), (259, 3, 1), (262, 3, 0), (273, 4, 8 + 2 + 12 * 9 + 4),
+                       (277, 3, 1), (278, 4, h), (279, 4, len(strip))]
+            head = bytearray(b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries)))
+            for tag, typ, value in entries:
+                head += struct.pack("<HHIHH", tag, typ, 1, value, 0) if typ == 3 else struct.pack("<HHII", tag, typ, 1, value)
+            head += struct.pack("<I", 0)
+            open(src, "wb").write(bytes(head) + strip)
+            subprocess.run(["tiffcp", "-c", "g4", "-r", str(h), src, dst], check=True)
+            g4 = ccitt.read_strip(dst)
+        pages.append((b"/Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
+                      b" /DecodeParms << /K -1 /Columns %d >>" % (w, h, w), g4, 612, 792))
+    write("scan10.pdf", pages)
+# Photos: smooth colour fields with noise, 2400 x 1800, RGB and CMYK.
+if shutil.which("cjpeg"):
+    pages = []
+    for p in range(10):
+        w, h = 2400, 1800
+        cmyk = p % 2 == 1
+        comps = 4 if cmyk else 3
+        row = bytearray()
+        pixels = bytearray()
+        for y in range(h):
+            if y % 8 == 0:
+                row = bytearray()
+                for x in range(w):
+                    for c in range(comps):
+                        row.append((x * (c + 1) // 12 + y // 9 + rnd.randint(0, 24) + p * 20) & 255)
+            pixels += row
+        if cmyk:
+            # cjpeg reads no CMYK: encode it as 4-component raw through a
+            # PAM-free route, the libjpeg-turbo tool's -rgb is not CMYK;
+            # store it Flate-compressed instead (a large CMYK photo page).
+            pages.append((b"/Width %d /Height %d /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /FlateDecode"
+                          % (w, h), zlib.compress(bytes(pixels), 6), 612, 459))
+        else:
+            src = os.path.join(out, "photo.ppm")
+            open(src, "wb").write(b"P6\n%d %d\n255\n" % (w, h) + pixels)
+            jpeg = subprocess.run(["cjpeg", "-quality", "85", src], check=True, capture_output=True).stdout
+            pages.append((b"/Width %d /Height %d /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode"
+                          % (w, h), jpeg, 612, 459))
+    write("photo10.pdf", pages)
+PY
 corpus="$here/../../shared/corpus/pdfjs"
 files=(blank100.pdf vector.pdf text50.pdf)
+for f in scan10.pdf photo10.pdf; do [ -f "$work/$f" ] && files+=("$f"); done
 if [ -f "$corpus/tracemonkey.pdf" ]; then
   cp "$corpus/tracemonkey.pdf" "$work/" && files+=(tracemonkey.pdf)
 fi
@@ -134,7 +236,7 @@ else
   method="median of $runs timed runs"
 fi
 
-echo "page conversion at 96 dpi ($method; pages: blank100 100, vector 10, text50 50, tracemonkey 14)"
+echo "page conversion at 96 dpi ($method; pages: blank100 100, vector 10, text50 50, scan10 10, photo10 10, tracemonkey 14)"
 printf '%-14s %-10s %10s %16s\n' file tool seconds "ratio to quarvel"
 for file in "${files[@]}"; do
   base=${seconds[$file,quarvel]}
@@ -143,3 +245,17 @@ for file in "${files[@]}"; do
     printf '%-14s %-10s %10.3f %16.2f\n' "$file" "$tool" "$s" "$(awk -v a="$s" -v b="$base" 'BEGIN { print a / b }')"
   done
 done
+
+# Peak memory (maximum resident set) of one run of each tool on the image
+# files.
+if [ -x /usr/bin/time ]; then
+  echo
+  printf '%-14s %-10s %12s\n' file tool "peak MiB"
+  for file in scan10.pdf photo10.pdf; do
+    [ -f "$work/$file" ] || continue
+    for tool in "${tools[@]}"; do
+      kib=$( { /usr/bin/time -f '%M' bash -c "cmd_$tool $work/$file" >/dev/null; } 2>&1 | tail -1)
+      printf '%-14s %-10s %12.1f\n' "$file" "$tool" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
+    done
+  done
+fi

@@ -142,7 +142,6 @@ class TLoad {
   // The codec's own colour (JPEG, JPEG 2000) when the dictionary gives
   // none, or gives one of another size.
   int FCodecComponents = 0;
-  bool FInvertCMYK = false;
   // A JPEG 2000 image's own opacity, as coverage.
   std::unique_ptr<draw::Mask> FCodecAlpha;
 };
@@ -224,8 +223,9 @@ bool TLoad::DecodeDCT() {
   }
   FCodecReduction = denom;
   FCodecComponents = jpeg.Components;
-  // CMYK JPEGs written with the Adobe marker store their samples inverted.
-  FInvertCMYK = jpeg.Components == 4 && jpeg.Info.Adobe;
+  // CMYK samples are ink values as the Decode array reads them, Adobe
+  // marker or not: files whose samples are stored inverted say so with a
+  // Decode of [1 0 1 0 1 0 1 0].
   FGrid.Width = jpeg.Width;
   FGrid.Height = jpeg.Height;
   FGrid.Components = jpeg.Components;
@@ -384,15 +384,7 @@ bool TLoad::MakeImage(TPDFDecodedImage& image) {
       return false;
     }
   }
-  std::vector<double> decode = FDecode;
-  if (FInvertCMYK && colour.Kind() == TPDFImageColour::ikCMYK) {
-    // The inverted samples read back as ink values; a Decode array that
-    // inverts them already asks for the same.
-    const bool inverting = decode.size() >= 2 && decode[0] > decode[1];
-    if (!inverting) decode = {1, 0, 1, 0, 1, 0, 1, 0};
-    else decode.clear();
-  }
-  colour.SetDecode(decode);
+  colour.SetDecode(FDecode);
   if (!FInput.Inline) {
     if (auto* key = PDFCast<TPDFArray>(FAccess.Entry(FInput.Dict, "Mask"))) colour.SetColourKey(FAccess.Numbers(key));
   }

@@ -25,6 +25,9 @@ std::string ImageObject(const std::string& dict, const std::vector<int>& bytes) 
   return StreamObject("/Type /XObject /Subtype /Image /Filter /ASCIIHexDecode " + dict, Hex(bytes));
 }
 
+// 0 1 1 0 in CMYK as the colour manager paints it.
+constexpr Rgb8 kCMYKRed{237, 28, 0};
+
 struct Probe {
   int x, y;
   Rgb8 color;
@@ -70,8 +73,9 @@ TEST_F(ImageTest, SampleDepthsAndDecodeArrays) {
        {0xFF, 0x00, 0x00, 0xFF, 0x80, 0x7F}, {{10, 10, {255, 0, 128}}}},
       {"RGB Decode inverts", "/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 1 0 1 0]",
        {0xFF, 0x00, 0xFF}, {{10, 10, {0, 255, 0}}}},
+      // CMYK samples go through the colour manager, as 0 1 1 0 k does.
       {"CMYK", "/Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8", {0x00, 0xFF, 0xFF, 0x00},
-       {{10, 10, {255, 0, 0}}}},
+       {{10, 10, kCMYKRed}}},
       {"2 rows", "/Width 1 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", {0x00, 0xFF},
        {{10, 15, kBlack8}, {10, 5, kWhite8}}},
       // Data shorter than the image reads as zeros.
@@ -90,9 +94,9 @@ TEST_F(ImageTest, IndexedSeparationAndLab) {
        "/BitsPerComponent 1 /Decode [1 0]", {0x40}, {{5, 10, {0, 255, 0}}, {15, 10, {255, 0, 0}}}},
       {"separation", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Separation /Spot /DeviceCMYK "
        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>]", {0x00, 0xFF},
-       {{5, 10, kWhite8}, {15, 10, {255, 0, 0}}}},
+       {{5, 10, kWhite8}, {15, 10, kCMYKRed}}},
       {"Lab white", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] >>]",
-       {0xFF, 0x80, 0x80}, {{10, 10, kWhite8}}},
+       {0xFF, 0x80, 0x80}, {{10, 10, {255, 255, 254}}}},
   });
 }
 

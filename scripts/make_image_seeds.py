@@ -4,13 +4,12 @@
 layout, colour space, mask and codec. JPEG seeds are encoded with cjpeg
 (libjpeg-turbo-progs) and CCITT seeds with tiffcp (libtiff-tools) when
 they are installed; the CCITT fixtures of tests/data/ccitt are used when
-present.
+present. The JBIG2 seeds are written by make_jbig2_fixtures.py.
 
     python3 scripts/make_image_seeds.py
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -87,13 +86,6 @@ def main():
                      f" /Filter /CCITTFaxDecode /DecodeParms << /K {k} /Columns 300 >>", data)
     finally:
         shutil.rmtree(tmp)
-    # JBIG2: an embedded stream of a page information segment and an
-    # immediate generic region coded with MMR (all-white rows).
-    page = struct.pack(">IBBI", 0, 48, 1, 19) + struct.pack(">IIIIBH", 16, 4, 0, 0, 0, 0)
-    region = struct.pack(">IIIIB", 16, 4, 0, 0, 0) + b"\x01" + b"\x00\x10\x01" * 1
-    generic = struct.pack(">IBBI", 1, 38, 1, len(region)) + region
-    seed("jbig2_mmr", "/Width 16 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode"
-         " /DecodeParms << /JBIG2Globals 7 0 R >>", page + generic)
     # JPEG 2000: a bare codestream start (the decoder must refuse it
     # cleanly).
     seed("jpx_header", "/Width 16 /Height 16 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode",

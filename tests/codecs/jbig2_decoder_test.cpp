@@ -62,15 +62,18 @@ long FirstDifference(const Jbig2Image& a, const Jbig2Image& b) {
   return a.Bits.size() == b.Bits.size() ? -1 : long(std::min(a.Bits.size(), b.Bits.size()));
 }
 
+// The streams of scripts/make_jbig2_fixtures.py: each decodes, in jbig2dec
+// as in us, to the bitmap the script drew.
 TEST(Jbig2Decoder, DecodesCommittedStreamsLikeTheReferenceTool) {
   struct TCase {
     const char* Name;
     const char* Data;
     const char* Globals;
-    const char* Expected;  // jbig2dec's output
+    const char* Expected;
   } cases[] = {
-      {"generic region", "jbig2_generic.jb2", nullptr, "jbig2_generic.pbm"},
-      {"symbols in the globals", "jbig2_globals.jb2", "jbig2_globals.glob", "jbig2_globals.pbm"},
+      {"MMR region inside the page", "jbig2_mmr.jb2", nullptr, "jbig2_mmr.pbm"},
+      {"arithmetic region inside the page", "jbig2_generic.jb2", nullptr, "jbig2_generic.pbm"},
+      {"text region of symbols in the globals", "jbig2_symbols.jb2", "jbig2_symbols.glob", "jbig2_symbols.pbm"},
   };
   for (const TCase& c : cases) {
     const std::vector<uint8_t> data = ReadFile(DataPath(c.Data));
@@ -142,11 +145,18 @@ TEST(Jbig2Decoder, PacksRowsAndClearsPaddingBits) {
 
 TEST(Jbig2Decoder, DamagedInputFailsOrGivesAWholePage) {
   const std::vector<uint8_t> generic = ReadFile(DataPath("jbig2_generic.jb2"));
-  const std::vector<uint8_t> symbols = ReadFile(DataPath("jbig2_globals.jb2"));
-  const std::vector<uint8_t> globals = ReadFile(DataPath("jbig2_globals.glob"));
-  std::vector<uint8_t> flipped = generic;
-  for (size_t i = flipped.size() / 2; i < flipped.size(); i += 7)
-    flipped[i] ^= 0x5A;
+  const std::vector<uint8_t> mmr = ReadFile(DataPath("jbig2_mmr.jb2"));
+  const std::vector<uint8_t> symbols = ReadFile(DataPath("jbig2_symbols.jb2"));
+  const std::vector<uint8_t> globals = ReadFile(DataPath("jbig2_symbols.glob"));
+  ASSERT_FALSE(generic.empty() || mmr.empty() || symbols.empty() || globals.empty());
+  auto flip = [](std::vector<uint8_t> bytes) {
+    for (size_t i = bytes.size() / 2; i < bytes.size(); i += 7)
+      bytes[i] ^= 0x5A;
+    return bytes;
+  };
+  auto half = [](const std::vector<uint8_t>& bytes) {
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+  };
   struct TCase {
     const char* Name;
     std::vector<uint8_t> Data;
@@ -156,12 +166,14 @@ TEST(Jbig2Decoder, DamagedInputFailsOrGivesAWholePage) {
       {"empty", {}, {}, true},
       {"text", {'n', 'o', ' ', 'j', 'b', 'i', 'g'}, {}, true},
       {"cut inside the page information", std::vector<uint8_t>(generic.begin(), generic.begin() + 20), {}, true},
-      {"cut inside the region", std::vector<uint8_t>(generic.begin(), generic.begin() + long(generic.size() / 2)),
-       {}, false},
-      {"region bytes flipped", flipped, {}, false},
+      {"cut inside the region", half(generic), {}, false},
+      {"region bytes flipped", flip(generic), {}, false},
+      {"cut inside the MMR rows", half(mmr), {}, false},
+      {"MMR bytes flipped", flip(mmr), {}, false},
       {"text region without its symbols", symbols, {}, false},
-      {"globals cut short", symbols, std::vector<uint8_t>(globals.begin(), globals.begin() + long(globals.size() / 2)),
-       false},
+      {"globals cut short", symbols, half(globals), false},
+      {"symbol dictionary bytes flipped", symbols, flip(globals), false},
+      {"text region cut short", half(symbols), globals, false},
       {"globals given as the page", globals, {}, true},
       {"empty page, garbage globals", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
   };

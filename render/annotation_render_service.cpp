@@ -315,8 +315,9 @@ void TPDFAnnotationRenderService::DrawAnnotations(TPDFContentRun& run, int pass)
     if (annot == nullptr) continue;
     const TBytes subtype = access.Name(access.Entry(annot, "Subtype"));
     if ((subtype == "Highlight") != (pass == 1)) continue;
-    const bool field = IsFormField(access, annot);
-    if (field ? !settings.RenderFormFields : !settings.RenderAnnotations || settings.RenderFormFieldsOnly) continue;
+    const bool shown = IsFormField(access, annot) ? settings.RenderFormFields
+                                                  : settings.RenderAnnotations && !settings.RenderFormFieldsOnly;
+    if (!shown) continue;
     if ((access.Integer(annot->FindValueByKeyName("F"), 0) & (kFlagHidden | kFlagNoView)) != 0) continue;
     const std::optional<TFour> rect = FourNumbers(access, access.Entry(annot, "Rect"));
     if (!rect) continue;

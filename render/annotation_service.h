@@ -1,6 +1,7 @@
 // TPDFAnnotationService: the annotation passes of a page, which draw
 // annotation and form field appearances under and over the page content.
-// The renderer owns one, the default below unless another is installed.
+// The renderer owns one: TPDFAnnotationRenderService unless another is
+// installed.
 #pragma once
 
 namespace quarvel::render {
@@ -17,7 +18,8 @@ class TPDFAnnotationService {
   virtual void DrawAnnotations(TPDFContentRun& run, int pass) = 0;
 };
 
-// The default: annotations are not drawn yet.
+// A service that draws no annotations, for callers that want the page
+// content alone.
 class TPDFBasicAnnotationService final : public TPDFAnnotationService {
  public:
   void DrawAnnotations(TPDFContentRun& /*run*/, int /*pass*/) override {}

@@ -35,6 +35,8 @@ class TPDFContentRun {
   pdf::TPDFDictionary* Resources() const { return FResources; }
   bool Visible() const { return FVisible; }
   bool IsPage() const { return FSource.Page != nullptr; }
+  // The page dictionary of a page's run; nullptr for other runs.
+  pdf::TPDFDictionary* Page() const { return FSource.Page; }
   int StateDepth() const { return static_cast<int>(FStates.size()); }
   // The operand stack, bottom first.
   const std::vector<pdf::TBytesView>& Operands() const { return FOperands; }

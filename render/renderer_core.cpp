@@ -2,6 +2,7 @@
 #include "render/renderer_core.h"
 
 #include "base/limits.h"
+#include "render/annotation_render_service.h"
 #include "render/image_render_service.h"
 #include "render/interp.h"
 #include "render/text_service.h"
@@ -15,7 +16,7 @@ TPDFRendererCore::TPDFRendererCore(TPDFRenderer& owner, TPDFDocument& document)
       FDocument(document),
       FFonts(std::make_unique<TPDFTextFontService>(document)),
       FImages(std::make_unique<TPDFImageRenderService>()),
-      FAnnotations(std::make_unique<TPDFBasicAnnotationService>()),
+      FAnnotations(std::make_unique<TPDFAnnotationRenderService>()),
       FProgress(std::make_unique<TPDFBasicProgressService>()) {}
 
 TPDFRendererCore::~TPDFRendererCore() = default;
@@ -33,7 +34,7 @@ void TPDFRendererCore::SetImageService(std::unique_ptr<TPDFImageService> service
 }
 
 void TPDFRendererCore::SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service) {
-  FAnnotations = service != nullptr ? std::move(service) : std::make_unique<TPDFBasicAnnotationService>();
+  FAnnotations = service != nullptr ? std::move(service) : std::make_unique<TPDFAnnotationRenderService>();
 }
 
 void TPDFRendererCore::SetProgressService(std::unique_ptr<TPDFProgressService> service) {

@@ -3,10 +3,7 @@
 // The renderer owns one, the default below unless another is installed.
 #pragma once
 
-#include <utility>
-#include <vector>
-
-#include "base/bytes.h"
+#include "render/inline_image.h"
 
 namespace quarvel::pdf {
 class TPDFIndRef;
@@ -17,17 +14,6 @@ namespace quarvel::render {
 
 class TPDFContentRun;
 
-// An inline image as the content holds it: the dictionary entries between
-// BI and ID (keys without "/", abbreviations as written; values as their
-// PDF text) and the data between ID and EI.
-struct TPDFInlineImageData {
-  std::vector<std::pair<pdf::TBytes, pdf::TBytesView>> Entries;
-  pdf::TBytesView Data;
-
-  // The value of the first entry named by either key, or empty.
-  pdf::TBytesView Find(pdf::TBytesView key, pdf::TBytesView abbreviation = {}) const;
-};
-
 class TPDFImageService {
  public:
   virtual ~TPDFImageService() = default;
@@ -35,7 +21,7 @@ class TPDFImageService {
   // An image XObject, with the reference it was reached through (nullptr
   // for a direct stream).
   virtual void DrawImageXObject(TPDFContentRun& run, pdf::TPDFStream* image, pdf::TPDFIndRef* ref) = 0;
-  virtual void DrawInlineImage(TPDFContentRun& run, const TPDFInlineImageData& image) = 0;
+  virtual void DrawInlineImage(TPDFContentRun& run, const TPDFInlineImage& image) = 0;
 };
 
 // The default: images are not decoded yet, so they leave the page as it
@@ -43,7 +29,7 @@ class TPDFImageService {
 class TPDFBasicImageService final : public TPDFImageService {
  public:
   void DrawImageXObject(TPDFContentRun& /*run*/, pdf::TPDFStream* /*image*/, pdf::TPDFIndRef* /*ref*/) override {}
-  void DrawInlineImage(TPDFContentRun& /*run*/, const TPDFInlineImageData& /*image*/) override {}
+  void DrawInlineImage(TPDFContentRun& /*run*/, const TPDFInlineImage& /*image*/) override {}
 };
 
 }  // namespace quarvel::render

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,6 +121,9 @@ class TPDFContentRun {
   void ClipToFormBox(const std::vector<double>& box);
   void PaintShading();
   void InlineImage();
+  // Components of the colour-space resource an inline image names, 0 when
+  // unknown.
+  int InlineSpaceComponents(pdf::TBytesView name) const;
 
   TPDFRendererCore& FCore;
   TPDFGenericCanvas& FSurface;
@@ -141,6 +145,8 @@ class TPDFContentRun {
   size_t FIgnoredMarks = 0;  // BMC/BDC beyond the depth limit
   bool FInText = false;  // between BT and ET
   bool FD1 = false;
+  // Where inline image dictionaries are parsed; made at the first BI.
+  std::unique_ptr<pdf::TPDFStructure> FInlineScratch;
   int32_t FLastProgress = -1;
 };
 

@@ -84,9 +84,8 @@ class TPDFRenderer {
   void ClearCachedResources();
 
   // Text, images and annotations are drawn, and progress reported, by the
-  // renderer's services. The defaults draw no text, images or annotations
-  // yet; a service installed here replaces its default (nullptr brings the
-  // default back).
+  // renderer's services. The defaults draw them all; a service installed
+  // here replaces its default (nullptr brings the default back).
   void SetFontService(std::unique_ptr<TPDFFontService> service);
   void SetImageService(std::unique_ptr<TPDFImageService> service);
   void SetAnnotationService(std::unique_ptr<TPDFAnnotationService> service);

@@ -68,7 +68,11 @@ class RecordingImages final : public TPDFImageService {
     R.Data.push_back(image->GetStream());
   }
   void DrawInlineImage(TPDFContentRun&, const TPDFInlineImage& image) override {
-    R.Calls.push_back("inline");
+    const auto entry = [&](pdf::TBytesView key) {
+      const pdf::TPDFObject* value = image.Dict->FindValueByKeyName(key);
+      return value != nullptr ? value->Output() : std::string();
+    };
+    R.Calls.push_back("inline W=" + entry("Width") + " D=" + entry("Decode"));
     R.Data.emplace_back(image.Data);
   }
 
@@ -173,15 +177,15 @@ TEST_F(ServicesTest, ImagesReachTheImageServiceAndInlineDataIsNeverRun) {
 
   const std::string withEI = "abEIcd";
   EXPECT_EQ(Run("BI /W 6 /H 1 /BPC 8 /CS /DeviceGray /D [1 0] ID " + withEI + "\nEI"),
-            (std::vector<std::string>{"inline W=6 D=[1 0]"}));
+            (std::vector<std::string>{"inline W=6 D=[ 1 0 ]"}));
   EXPECT_EQ(R.Data, (std::vector<std::string>{withEI}));
 
   EXPECT_EQ(Run("BI /W 4 /H 4 /F /AHx ID 00FF00FF>\nEI 0 g 0 0 2 2 re f"), (std::vector<std::string>{"inline W=4 D="}));
   EXPECT_EQ(R.Data, (std::vector<std::string>{"00FF00FF>"}));
   EXPECT_EQ(At(1, 1), kBlack8);
 
-  // Unterminated data runs to the end of the content.
-  EXPECT_EQ(Run("BI /W 1 ID 0 0 20 20 re f"), (std::vector<std::string>{"inline W=1 D="}));
+  // Unterminated data runs to the end of the content and is not drawn.
+  EXPECT_EQ(Run("BI /W 1 ID 0 0 20 20 re f"), (std::vector<std::string>{}));
   EXPECT_EQ(At(10, 10), kWhite8);
 }
 

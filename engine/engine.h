@@ -126,6 +126,15 @@ class TKestrin {
   void SetError(int32_t code, std::string text = {});
   void ClearError();
 
+  // The drawing-surface settings pages are converted with: images are
+  // scaled smoothly, as other renderers draw them (nearest-neighbour scaling
+  // leaves every scaled image's edges a pixel off).
+  static render::TGDIPlusSettings DefaultRenderSettings() {
+    render::TGDIPlusSettings settings;
+    settings.SmoothImages = true;
+    return settings;
+  }
+
   int32_t FLastErrorCode = 0;
   std::string FLastErrorText;
   uint32_t FJPEGQuality = 75;
@@ -133,7 +142,7 @@ class TKestrin {
   // resolution, the page box of a single-page render (1 MediaBox, 2
   // CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox) and the error text of the
   // last render call.
-  render::TGDIPlusSettings FGDIPlusSettings;
+  render::TGDIPlusSettings FGDIPlusSettings = DefaultRenderSettings();
   double FRenderScale = 1.0;
   int32_t FRenderCropType = 2;
   std::u16string FLastRenderError;

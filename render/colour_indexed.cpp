@@ -13,8 +13,7 @@ bool TPDFIndexedColorSpace::LoadFromArray(TPDFArray* array) {
   TPDFObject* base = FAccess.Resolve(array->GetItem(1));
   if (auto* baseArray = PDFCast<TPDFArray>(base)) base = baseArray->GetItem(0);
   FBaseColorSpace = FAccess.Name(base);
-  // An index is one byte: hival beyond 0-255 means nothing more.
-  FHiVal = std::clamp(FAccess.Integer(array->GetItem(2), 0), 0, 255);
+  FHiVal = FAccess.Integer(array->GetItem(2), 0);
   TPDFObject* lookup = FAccess.Resolve(array->GetItem(3));
   if (auto* stream = PDFCast<TPDFStream>(lookup)) {
     FColorTable = FAccess.DecodeStream(stream);

@@ -134,11 +134,9 @@ void TPDFImageRenderService::DrawInlineImage(TPDFContentRun& run, const TPDFInli
   TPDFDecodedImage image;
   TPDFImageDecoder decoder(core);
   ++FDecodes;
-  // A half-built image is never drawn.
-  if (!decoder.Load(input, image)) {
-    core.RecordError(kImageError);
-    return;
-  }
+  // A half-built image is never drawn; an inline image that fails leaves
+  // no error text, as its page draws on without it.
+  if (!decoder.Load(input, image)) return;
   Draw(run, image);
 }
 

@@ -26,7 +26,7 @@ struct TGDIPlusSettings {
   bool Smoothing = true;               // anti-aliased vector drawing
   bool UseGDIPlus = true;              // false selects the aliased model
   bool AccurateInterpolation = true;   // read by the image decoder
-  bool SmoothImages = true;            // smooth image scaling
+  bool SmoothImages = false;           // smooth image scaling
   bool ProcessNullPath = true;         // a clipping path ended by n takes effect
   int32_t MonoThreshold = 0;           // read by the image decoder
   bool DLLSuppressBackgroundThread = true;

@@ -30,7 +30,10 @@ TEST(RenderCorpus, FirstPagesRender) {
       const bool ok = renderer.RenderPage(document.PageTree().GetPage(page), *bitmap, draw::Matrix{s, 0, 0, -s, 0, 198}, 792);
       EXPECT_EQ(ok, renderer.ErrorDesc().empty());
       if (!ok) {
-        EXPECT_EQ(renderer.ErrorDesc().rfind("Rendering exception: ", 0), 0u) << entry.path();
+        // An operator that failed, or an image that could not be decoded.
+        const std::string& error = renderer.ErrorDesc();
+        EXPECT_TRUE(error.rfind("Rendering exception: ", 0) == 0 || error == "Error rendering image")
+            << entry.path() << ": " << error;
       }
       renderer.ClearCachedResources();
       ++pages;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "render/interp.h"
+#include "render/image_render_service.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -244,7 +245,7 @@ TEST_F(ServicesTest, DefaultServicesLeaveThePageAlone) {
   EXPECT_EQ(At(10, 10), kWhite8);
   EXPECT_EQ(At(1, 1), kBlack8);
   Renderer->SetImageService(nullptr);
-  EXPECT_NE(dynamic_cast<TPDFBasicImageService*>(&Renderer->Core().Images()), nullptr);
+  EXPECT_NE(dynamic_cast<TPDFImageRenderService*>(&Renderer->Core().Images()), nullptr);
 }
 
 }  // namespace

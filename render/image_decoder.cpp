@@ -413,6 +413,7 @@ bool TLoad::MakeImage(TPDFDecodedImage& image) {
 
 bool TLoad::Run(TPDFDecodedImage& image, bool softMaskOnly, bool stencilOnly) {
   if (!ReadDictionary()) return false;
+  image.Interpolate = IsTrue(FAccess.Entry(FInput.Dict, "Interpolate"));
   if (stencilOnly) FImageMask = true, FBits = FBits == 0 ? 1 : FBits;
   if (!DecodeSamples()) return false;
 

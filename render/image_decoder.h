@@ -32,6 +32,8 @@ struct TPDFDecodedImage {
   std::unique_ptr<draw::Mask> SoftMask;
   // Each side was divided by this much while decoding (1: full size).
   int Reduction = 1;
+  // The dictionary asks for interpolation.
+  bool Interpolate = false;
 
   int64_t Bytes() const;
 };

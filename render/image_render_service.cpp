@@ -140,23 +140,62 @@ void TPDFImageRenderService::DrawInlineImage(TPDFContentRun& run, const TPDFInli
   Draw(run, image);
 }
 
+// An upright image's unit square snapped to whole device pixels: both edges
+// go to the nearest pixel boundary, and an image never shrinks below one
+// pixel. Images then keep sharp edges and tile without seams, as other
+// renderers draw them.
+static draw::Matrix GridFitted(const draw::Matrix& m) {
+  constexpr double kUpright = 1e-9;
+  if (std::abs(m.b) > kUpright || std::abs(m.c) > kUpright) return m;
+  const auto fit = [](double start, double extent, double& outStart, double& outExtent) {
+    double lo = std::min(start, start + extent), hi = std::max(start, start + extent);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi - lo > 1e7) {
+      outStart = start;
+      outExtent = extent;
+      return;
+    }
+    double a = std::nearbyint(lo), b = std::nearbyint(hi);
+    if (b - a < 1) {
+      a = std::floor((lo + hi) / 2);
+      b = a + 1;
+    }
+    // The snapped range keeps the direction of the original.
+    outStart = extent >= 0 ? a : b;
+    outExtent = extent >= 0 ? b - a : a - b;
+  };
+  draw::Matrix out = m;
+  fit(m.e, m.a, out.e, out.a);
+  fit(m.f, m.d, out.f, out.d);
+  return out;
+}
+
 void TPDFImageRenderService::Draw(TPDFContentRun& run, const TPDFDecodedImage& image) {
   TPDFRendererCore& core = run.Core();
   TPDFGenericCanvas& surface = run.Surface();
-  const draw::Matrix& m = core.CanvasMat();
+  const draw::Matrix m = GridFitted(core.CanvasMat());
   // Pixel (u, v) of a w x h image lies at (u / w, 1 - v / h) of the unit
   // square.
   const auto toDevice = [&](int w, int h) {
     return draw::Multiply(draw::Matrix{1.0 / w, 0, 0, -1.0 / h, 0, 1}, m);
   };
+  // Images enlarged four times or more on both sides keep their pixels
+  // square, unless they ask to be interpolated.
+  const auto sharp = [&](int w, int h) {
+    if (image.Interpolate) return false;
+    double dw = 0, dh = 0;
+    DeviceExtent(m, dw, dh);
+    return dw >= 4.0 * w && dh >= 4.0 * h;
+  };
   if (image.Stencil != nullptr) {
     run.PrepareTextPaint(0);
-    surface.FillMask(*image.Stencil, toDevice(image.Stencil->width(), image.Stencil->height()));
+    const int w = image.Stencil->width(), h = image.Stencil->height();
+    surface.FillMask(*image.Stencil, toDevice(w, h), sharp(w, h));
     return;
   }
   if (image.Image == nullptr) return;
   TPDFImageMasking masking;
   masking.SoftMask = image.SoftMask.get();
+  masking.Sharp = sharp(image.Image->width(), image.Image->height());
   surface.DrawImage(*image.Image, toDevice(image.Image->width(), image.Image->height()), masking);
 }
 

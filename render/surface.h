@@ -116,13 +116,13 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // Images and masks: nothing in the reduced model but DrawBitmap.
   void DrawImage(const draw::Image& image, const draw::Matrix& imageToDevice,
                  const TPDFImageMasking& masking) override;
-  void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice) override;
+  void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice, bool sharp = false) override;
   void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) override;
   // An image onto the parallelogram whose upper-left, upper-right and
   // lower-left corners are given (device pixels), opaque pixels as they
   // are (no fill alpha); with a key the colours it matches are left out.
   void DrawAnyImagePoints(const draw::Image& image, draw::Point upperLeft, draw::Point upperRight,
-                          draw::Point lowerLeft, const draw::ColorKey* key = nullptr);
+                          draw::Point lowerLeft, const draw::ColorKey* key = nullptr, bool sharp = false);
 
   // Groups: blend modes map onto the rasteriser's operators. In the
   // reduced model groups draw straight onto the page.

@@ -117,7 +117,7 @@ class TPDFGenericCanvas {
                          const TPDFImageMasking& masking) = 0;
   // The fill colour or pattern painted through a coverage mask (a stencil
   // image) placed like an image.
-  virtual void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice) = 0;
+  virtual void FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice, bool sharp = false) = 0;
   // The bitmap stretched into the rectangle.
   virtual void DrawBitmap(const draw::Bitmap& bitmap, double x, double y, double width, double height) = 0;
 

@@ -31,11 +31,12 @@ void TPDFPicasso::DrawBitmap(const draw::Bitmap& bitmap, double x, double y, dou
 }
 
 void TPDFPicasso::DrawAnyImagePoints(const draw::Image& image, draw::Point upperLeft, draw::Point upperRight,
-                                     draw::Point lowerLeft, const draw::ColorKey* key) {
+                                     draw::Point lowerLeft, const draw::ColorKey* key, bool sharp) {
   if (FModel != pmGDIPlus) return;
   SetImageQuality();
   const auto shift = [&](draw::Point p) { return draw::Point{p.x + FPixelShift, p.y + FPixelShift}; };
-  FGraphics->DrawImage(image, shift(upperLeft), shift(upperRight), shift(lowerLeft), FSampling, key);
+  FGraphics->DrawImage(image, shift(upperLeft), shift(upperRight), shift(lowerLeft),
+                       sharp ? draw::Sampling::kNearest : FSampling, key);
   SetVectorQuality();
 }
 
@@ -61,10 +62,10 @@ void TPDFPicasso::DrawImage(const draw::Image& image, const draw::Matrix& imageT
     if (masked == nullptr) return;
     source = masked.get();
   }
-  DrawAnyImagePoints(*source, upperLeft, upperRight, lowerLeft);
+  DrawAnyImagePoints(*source, upperLeft, upperRight, lowerLeft, nullptr, masking.Sharp);
 }
 
-void TPDFPicasso::FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice) {
+void TPDFPicasso::FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice, bool sharp) {
   if (FModel != pmGDIPlus) return;
   const std::optional<draw::Brush> brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha);
   if (!brush) return;
@@ -76,7 +77,8 @@ void TPDFPicasso::FillMask(const draw::Mask& mask, const draw::Matrix& maskToDev
   std::optional<draw::ClipRegion> saved;
   if (!EnterGradientBand(FFillPattern ? &*FFillPattern : nullptr, saved)) return;
   SetImageQuality();
-  FGraphics->FillMask(mask, corner(0, 0), corner(w, 0), corner(0, h), *brush, FSampling);
+  FGraphics->FillMask(mask, corner(0, 0), corner(w, 0), corner(0, h), *brush,
+                      sharp ? draw::Sampling::kNearest : FSampling);
   SetVectorQuality();
   if (saved) FGraphics->SetClip(*saved);
 }

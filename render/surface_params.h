@@ -36,6 +36,9 @@ struct TPDFImageMasking {
   // Pixels whose colour lies in the range are left out (colour-key
   // masking).
   const draw::ColorKey* ColorKey = nullptr;
+  // Sample the nearest pixel whatever the settings say: strongly enlarged
+  // images keep their pixels square.
+  bool Sharp = false;
 };
 
 // Which part of the soft mask's rendered content gives the coverage.

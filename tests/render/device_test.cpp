@@ -301,7 +301,7 @@ class TextRecorder final : public TPDFGenericCanvas {
   void DrawGlyph(const TPDFGenericShape&, const draw::Matrix&, int32_t) override {}
   void DrawGlyphs(std::span<const TPDFGlyphPlacement>, int32_t) override {}
   void DrawImage(const draw::Image&, const draw::Matrix&, const TPDFImageMasking&) override {}
-  void FillMask(const draw::Mask&, const draw::Matrix&) override {}
+  void FillMask(const draw::Mask&, const draw::Matrix&, bool) override {}
   void DrawBitmap(const draw::Bitmap&, double, double, double, double) override {}
   void BeginGroup(const TPDFGroupParams&) override {}
   void EndGroup() override {}

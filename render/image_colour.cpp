@@ -70,7 +70,7 @@ bool TPDFImageColour::Init(TPDFRendererCore& core, TPDFObject* space, TPDFDictio
     case cfICCBased: {
       FComponents = info.Components;
       if (!core.Settings().IgnoreICCProfiles && info.Profile != nullptr) {
-        FICC = TPDFICCTransform::Create(access.DecodeStream(info.Profile), FComponents);
+        FICC = core.ICCTransform(info.Profile, FComponents);
       }
       if (FICC != nullptr) {
         FKind = ikICC;

@@ -67,7 +67,7 @@ class TPDFImageColour {
   std::vector<double> FDecode;
   std::vector<std::pair<int, int>> FKey;
   std::array<uint32_t, 256> FPalette{};
-  std::unique_ptr<TPDFICCTransform> FICC;
+  std::shared_ptr<const TPDFICCTransform> FICC;
   std::unique_ptr<TPDFLabColorSpace> FLab;
   std::unique_ptr<TPDFDeviceNColorSpace> FDeviceN;
   // Colours of multi-component pixels already converted, by packed value.

@@ -105,7 +105,19 @@ std::optional<bool> TPDFRendererCore::GroupShown(const TPDFIndRef* ref, bool las
   return shown;
 }
 
+std::shared_ptr<const TPDFICCTransform> TPDFRendererCore::ICCTransform(TPDFStream* profile, int components) {
+  auto found = FICCTransforms.find(profile);
+  if (found != FICCTransforms.end()) {
+    if (found->second == nullptr || found->second->GetComponents() == components) return found->second;
+    return nullptr;
+  }
+  std::shared_ptr<const TPDFICCTransform> transform = TPDFICCTransform::Create(FAccess.DecodeStream(profile), components);
+  FICCTransforms.emplace(profile, transform);
+  return transform;
+}
+
 void TPDFRendererCore::ClearCachedResources() {
+  FICCTransforms.clear();
   FImages->ClearCache();
   FPatterns.clear();
   FColorSpaces.clear();

@@ -18,6 +18,7 @@
 #include "pdf/syntax/syntax.h"
 #include "render/glyph_mask_cache.h"
 #include "render/annotation_service.h"
+#include "render/colour_icc.h"
 #include "render/colour_manager.h"
 #include "render/colour_space_handle.h"
 #include "render/font_resource.h"
@@ -77,6 +78,9 @@ class TPDFRendererCore {
   // resources' Pattern, else Shading dictionary; renders a tiling cell when
   // the surface can tile it. nullptr when none.
   TKexPattern* LookupPattern(pdf::TPDFDictionary* resources, pdf::TBytesView name, const TPDFGenericCanvas& surface);
+  // The transform of an ICC profile stream to sRGB for `components`
+  // channels, made once per page; nullptr when the profile is unusable.
+  std::shared_ptr<const TPDFICCTransform> ICCTransform(pdf::TPDFStream* profile, int components);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 
@@ -166,6 +170,7 @@ class TPDFRendererCore {
   std::deque<TPDFColorSpaceHandle> FPatternBases;
   std::unordered_map<const pdf::TPDFDictionary*, std::unique_ptr<TPDFFontResource>> FFontResources;
   std::vector<std::unique_ptr<TKexPattern>> FPatterns;
+  std::unordered_map<const pdf::TPDFStream*, std::shared_ptr<const TPDFICCTransform>> FICCTransforms;
 };
 
 }  // namespace quarvel::render

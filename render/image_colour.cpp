@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/limits.h"
 #include "render/colour_indexed.h"
@@ -221,6 +222,11 @@ void TPDFImageColour::BuildTables() {
     }
   }
   FSeen.clear();
+  FSeenMapped.clear();
+  FTablesAreIdentity = true;
+  for (const auto& table : FTables) {
+    for (int i = 0; i < 256 && FTablesAreIdentity; ++i) FTablesAreIdentity = table[i] == i;
+  }
 }
 
 uint32_t TPDFImageColour::Convert(const uint8_t* raw) {
@@ -273,9 +279,70 @@ uint32_t TPDFImageColour::Convert(const uint8_t* raw) {
   return result;
 }
 
+void TPDFImageColour::GreyRow(const uint8_t* raw, int width, uint8_t* grey) const {
+  const std::array<uint8_t, 256>& table = FTables[0];
+  for (int x = 0; x < width; ++x) grey[x] = table[raw[x]];
+}
+
+void TPDFImageColour::MapRow(const uint8_t* raw, int width, uint8_t* values) const {
+  const size_t count = static_cast<size_t>(width) * FComponents;
+  if (FTablesAreIdentity) {
+    std::memcpy(values, raw, count);
+    return;
+  }
+  const int n = FComponents;
+  for (size_t i = 0; i < count; i += n) {
+    for (int c = 0; c < n; ++c) values[i + c] = FTables[c][raw[i + c]];
+  }
+}
+
+void TPDFImageColour::ConvertMappedRow(const uint8_t* values, int width, uint8_t* bgra) {
+  // The values are already mapped: convert them through identity tables.
+  if (FIdentity.size() != FTables.size()) {
+    FIdentity.assign(FTables.size(), {});
+    for (auto& table : FIdentity) {
+      for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    }
+  }
+  std::swap(FTables, FIdentity);
+  FSeen.swap(FSeenMapped);
+  ConvertRow(values, width, bgra);
+  FSeen.swap(FSeenMapped);
+  std::swap(FTables, FIdentity);
+}
+
 void TPDFImageColour::ConvertRow(const uint8_t* raw, int width, uint8_t* bgra) {
   const int n = FComponents;
-  if (FKind == ikICC) {
+  // The common kinds in tight loops; the others through Convert.
+  if (FKind == ikGray) {
+    const std::array<uint8_t, 256>& t = FTables[0];
+    for (int x = 0; x < width; ++x, bgra += 4) {
+      const uint8_t v = t[raw[x]];
+      bgra[0] = bgra[1] = bgra[2] = v;
+      bgra[3] = 255;
+    }
+    bgra -= 4 * static_cast<size_t>(width);
+  } else if (FKind == ikRGB) {
+    const std::array<uint8_t, 256>&r = FTables[0], &g = FTables[1], &b = FTables[2];
+    for (int x = 0; x < width; ++x, raw += 3, bgra += 4) {
+      bgra[0] = b[raw[2]];
+      bgra[1] = g[raw[1]];
+      bgra[2] = r[raw[0]];
+      bgra[3] = 255;
+    }
+    raw -= 3 * static_cast<size_t>(width);
+    bgra -= 4 * static_cast<size_t>(width);
+  } else if (FKind == ikPalette) {
+    const std::array<uint8_t, 256>& t = FTables[0];
+    for (int x = 0; x < width; ++x) {
+      const uint32_t argb = FPalette[t[raw[x]]];
+      uint8_t* p = bgra + 4 * static_cast<size_t>(x);
+      p[0] = static_cast<uint8_t>(argb);
+      p[1] = static_cast<uint8_t>(argb >> 8);
+      p[2] = static_cast<uint8_t>(argb >> 16);
+      p[3] = 255;
+    }
+  } else if (FKind == ikICC) {
     const size_t count = static_cast<size_t>(width);
     FIccIn.resize(count * n);
     FIccOut.resize(count * 3);

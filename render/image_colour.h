@@ -49,6 +49,16 @@ class TPDFImageColour {
   // values, or the index of a 1-, 2- or 4-bit sample; 16-bit samples as
   // their high byte) into width premultiplied B, G, R, A pixels.
   void ConvertRow(const uint8_t* samples, int width, uint8_t* bgra);
+  // A grey image without a colour key: its rows can be reduced as one
+  // byte a pixel (GreyRow) and turned into pixels afterwards.
+  bool IsPlainGrey() const { return FKind == ikGray && FKey.empty(); }
+  // Samples whose component values may be averaged before they are
+  // converted (no colour key, no palette, no Lab tables): MapRow gives the
+  // component values of a row, ConvertMappedRow the pixels of such values.
+  bool CanReduceComponents() const { return FKey.empty() && FKind != ikPalette && FKind != ikLab; }
+  void MapRow(const uint8_t* samples, int width, uint8_t* values) const;
+  void ConvertMappedRow(const uint8_t* values, int width, uint8_t* bgra);
+  void GreyRow(const uint8_t* samples, int width, uint8_t* grey) const;
 
  private:
   void BuildTables();
@@ -64,6 +74,7 @@ class TPDFImageColour {
   std::vector<std::array<uint8_t, 256>> FTables;
   // Lab: the sample value to L*, a* or b*.
   std::vector<std::array<double, 256>> FLabTables;
+  bool FTablesAreIdentity = false;
   std::vector<double> FDecode;
   std::vector<std::pair<int, int>> FKey;
   std::array<uint32_t, 256> FPalette{};
@@ -72,6 +83,9 @@ class TPDFImageColour {
   std::unique_ptr<TPDFDeviceNColorSpace> FDeviceN;
   // Colours of multi-component pixels already converted, by packed value.
   std::unordered_map<uint32_t, uint32_t> FSeen;
+  // The same for mapped values, and the identity tables they go through.
+  std::unordered_map<uint32_t, uint32_t> FSeenMapped;
+  std::vector<std::array<uint8_t, 256>> FIdentity;
   std::vector<uint8_t> FIccIn;
   std::vector<uint8_t> FIccOut;
 };

@@ -398,6 +398,40 @@ bool TLoad::MakeImage(TPDFDecodedImage& image) {
   }
   std::vector<uint8_t> raw(static_cast<size_t>(FGrid.Width) * FGrid.Components);
   std::vector<uint8_t> pixels(static_cast<size_t>(FGrid.Width) * 4);
+  if (colour.IsPlainGrey() && factor > 1) {
+    // Grey rows are reduced a byte a pixel, then spread into pixels.
+    TPDFBoxReducer greyReducer(FGrid.Width, FGrid.Height, 1, factor);
+    std::vector<uint8_t> grey(static_cast<size_t>(FGrid.Width));
+    for (int y = 0; y < FGrid.Height; ++y) {
+      FGrid.Unpack(y, raw.data());
+      colour.GreyRow(raw.data(), FGrid.Width, grey.data());
+      if (const uint8_t* out = greyReducer.AddRow(y, grey.data())) {
+        uint8_t* row = image.Image->Row(y / factor);
+        for (int x = 0; x < greyReducer.OutWidth(); ++x, row += 4) {
+          row[0] = row[1] = row[2] = out[x];
+          row[3] = 255;
+        }
+      }
+    }
+    image.Reduction = factor * FCodecReduction;
+    return true;
+  }
+  if (colour.CanReduceComponents() && factor > 1) {
+    // Component values are averaged first and converted at the reduced
+    // size: a factor squared fewer conversions.
+    const int n = FGrid.Components;
+    TPDFBoxReducer valueReducer(FGrid.Width, FGrid.Height, n, factor);
+    std::vector<uint8_t> values(raw.size());
+    for (int y = 0; y < FGrid.Height; ++y) {
+      FGrid.Unpack(y, raw.data());
+      colour.MapRow(raw.data(), FGrid.Width, values.data());
+      if (const uint8_t* out = valueReducer.AddRow(y, values.data())) {
+        colour.ConvertMappedRow(out, valueReducer.OutWidth(), image.Image->Row(y / factor));
+      }
+    }
+    image.Reduction = factor * FCodecReduction;
+    return true;
+  }
   for (int y = 0; y < FGrid.Height; ++y) {
     FGrid.Unpack(y, raw.data());
     colour.ConvertRow(raw.data(), FGrid.Width, pixels.data());

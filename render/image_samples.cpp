@@ -79,10 +79,31 @@ TPDFBoxReducer::TPDFBoxReducer(int width, int height, int channels, int factor)
 
 const uint8_t* TPDFBoxReducer::AddRow(int y, const uint8_t* row) {
   if (FFactor == 1) return row;
-  for (int x = 0; x < FWidth; ++x) {
-    uint32_t* sum = &FSums[static_cast<size_t>(x / FFactor) * FChannels];
-    const uint8_t* p = row + static_cast<size_t>(x) * FChannels;
-    for (int c = 0; c < FChannels; ++c) sum[c] += p[c];
+  // Column blocks of FFactor pixels each add into one sum.
+  const uint8_t* p = row;
+  uint32_t* sum = FSums.data();
+  if (FChannels == 4) {
+    for (int ox = 0; ox < FOutWidth; ++ox, sum += 4) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      for (int k = 0; k < columns; ++k, p += 4) {
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+        s3 += p[3];
+      }
+      sum[0] += s0;
+      sum[1] += s1;
+      sum[2] += s2;
+      sum[3] += s3;
+    }
+  } else {
+    for (int ox = 0; ox < FOutWidth; ++ox, sum += FChannels) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      for (int k = 0; k < columns; ++k, p += FChannels) {
+        for (int c = 0; c < FChannels; ++c) sum[c] += p[c];
+      }
+    }
   }
   ++FRowsIn;
   if (FRowsIn < FFactor && y + 1 < FHeight) return nullptr;

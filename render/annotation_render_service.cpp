@@ -74,6 +74,18 @@ TPDFStream* NormalAppearance(const TPDFObjectAccess& access, TPDFDictionary* ann
   return stream;
 }
 
+// The closed path of the rectangle x1 y1 x2 y2 under the matrix.
+void RectanglePath(TPDFGenericCanvas& surface, const draw::Matrix& matrix, const TFour& rect) {
+  const draw::Point p0 = matrix.Map({rect[0], rect[1]}), p1 = matrix.Map({rect[0], rect[3]}),
+                    p2 = matrix.Map({rect[2], rect[3]}), p3 = matrix.Map({rect[2], rect[1]});
+  surface.BeginPath();
+  surface.MoveTo(p0.x, p0.y);
+  surface.AddLineToPath(p1.x, p1.y);
+  surface.AddLineToPath(p2.x, p2.y);
+  surface.AddLineToPath(p3.x, p3.y);
+  surface.ClosePath();
+}
+
 // The matrix that fits box (after matrix) into rect (x1 y1 x2 y2, in order):
 // the box's bounds scaled and moved onto the rectangle. Nothing when the
 // box has no area.
@@ -127,14 +139,7 @@ void RunAppearance(const TPass& pass, const TPDFRunSource& source, const void* g
     nested.SetDrawingAnnotation(true);
     surface.SetClippingRegion(pass.PageClip);
     surface.SetCurrentXForm(start);
-    const draw::Point p0 = start.Map({rect[0], rect[1]}), p1 = start.Map({rect[0], rect[3]}),
-                      p2 = start.Map({rect[2], rect[3]}), p3 = start.Map({rect[2], rect[1]});
-    surface.BeginPath();
-    surface.MoveTo(p0.x, p0.y);
-    surface.AddLineToPath(p1.x, p1.y);
-    surface.AddLineToPath(p2.x, p2.y);
-    surface.AddLineToPath(p3.x, p3.y);
-    surface.ClosePath();
+    RectanglePath(surface, start, rect);
     surface.SetClippingPath(pfAlternate);
     surface.NullPath();
     surface.SetCurrentXForm(matrix);
@@ -273,14 +278,7 @@ void DrawLinkBorder(const TPass& pass, TPDFDictionary* annot, const TFour& rect)
   surface.SetLineJoinStyle(0);
   surface.SetLineCapStyle(0);
   surface.SetMiterLimit(10);
-  const draw::Point p0 = start.Map({rect[0], rect[1]}), p1 = start.Map({rect[2], rect[1]}),
-                    p2 = start.Map({rect[2], rect[3]}), p3 = start.Map({rect[0], rect[3]});
-  surface.BeginPath();
-  surface.MoveTo(p0.x, p0.y);
-  surface.AddLineToPath(p1.x, p1.y);
-  surface.AddLineToPath(p2.x, p2.y);
-  surface.AddLineToPath(p3.x, p3.y);
-  surface.ClosePath();
+  RectanglePath(surface, start, rect);
   surface.StrokePath();
   surface.SetCurrentXForm(core.CanvasMat());
   surface.SetClippingRegion(savedClip);

@@ -32,26 +32,12 @@ struct TCodec {
 
 TCodec FindCodec(const TPDFObjectAccess& access, TPDFDictionary* dict) {
   TCodec codec;
-  TPDFObject* filter = access.Entry(dict, "Filter");
-  TPDFObject* parms = access.Entry(dict, "DecodeParms");
-  if (parms == nullptr) parms = access.Entry(dict, "DP");
-  std::vector<TPDFObject*> names, parmList;
-  if (auto* array = PDFCast<TPDFArray>(filter)) {
-    for (TPDFObject* item : array->Items()) names.push_back(access.Resolve(item));
-    if (auto* list = PDFCast<TPDFArray>(parms)) {
-      for (TPDFObject* item : list->Items()) parmList.push_back(access.Resolve(item));
-    }
-  } else if (filter != nullptr) {
-    names.push_back(filter);
-    parmList.push_back(parms);
-  }
-  for (size_t i = 0; i < names.size() && i < limits::kMaxFilterChainLength; ++i) {
-    const TBytes name = access.Name(names[i]);
-    const filters::TFilterKind kind = filters::GetFilterKind(name);
+  for (const TPDFImageFilter& filter : ImageFilters(access, dict)) {
+    const filters::TFilterKind kind = filters::GetFilterKind(filter.Name);
     if (!filters::IsImageFilter(kind)) continue;
     codec.Kind = kind;
     codec.Present = true;
-    codec.Parms = i < parmList.size() ? PDFCast<TPDFDictionary>(parmList[i]) : nullptr;
+    codec.Parms = filter.Parms;
   }
   return codec;
 }
@@ -94,6 +80,27 @@ std::unique_ptr<draw::Mask> CoverageFromGrid(const TPDFSampleGrid& grid, int fac
 }
 
 }  // namespace
+
+std::vector<TPDFImageFilter> ImageFilters(const TPDFObjectAccess& access, TPDFDictionary* dict) {
+  TPDFObject* filter = access.Entry(dict, "Filter");
+  TPDFObject* parms = access.Entry(dict, "DecodeParms");
+  if (parms == nullptr) parms = access.Entry(dict, "DP");
+  std::vector<TPDFObject*> names, parmList;
+  if (auto* array = PDFCast<TPDFArray>(filter)) {
+    for (TPDFObject* item : array->Items()) names.push_back(access.Resolve(item));
+    if (auto* list = PDFCast<TPDFArray>(parms)) {
+      for (TPDFObject* item : list->Items()) parmList.push_back(access.Resolve(item));
+    }
+  } else if (filter != nullptr) {
+    names.push_back(filter);
+    parmList.push_back(parms);
+  }
+  std::vector<TPDFImageFilter> result;
+  for (size_t i = 0; i < names.size() && i < limits::kMaxFilterChainLength; ++i) {
+    result.push_back({access.Name(names[i]), i < parmList.size() ? PDFCast<TPDFDictionary>(parmList[i]) : nullptr});
+  }
+  return result;
+}
 
 int64_t TPDFDecodedImage::Bytes() const {
   int64_t total = 0;

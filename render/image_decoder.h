@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "platform/draw/image.h"
@@ -67,6 +68,17 @@ class TPDFImageDecoder {
   TPDFRendererCore& FCore;
   std::string FError;
 };
+
+class TPDFObjectAccess;
+
+// One filter of an image's Filter entry and its parameter dictionary
+// (nullptr when it has none), in order, at most
+// limits::kMaxFilterChainLength of them.
+struct TPDFImageFilter {
+  pdf::TBytes Name;
+  pdf::TPDFDictionary* Parms = nullptr;
+};
+std::vector<TPDFImageFilter> ImageFilters(const TPDFObjectAccess& access, pdf::TPDFDictionary* dict);
 
 // Reads an image stream's data after decryption and its byte filters
 // (the image codec, if any, is left for the decoder).

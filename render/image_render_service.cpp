@@ -29,22 +29,10 @@ void DeviceExtent(const draw::Matrix& m, double& width, double& height) {
 // to the image codec.
 TBytes RunInlineFilters(const TPDFObjectAccess& access, TPDFDictionary* dict, TBytesView data) {
   std::vector<filters::TFilterStep> steps;
-  TPDFObject* filter = access.Entry(dict, "Filter");
-  TPDFObject* parms = access.Entry(dict, "DecodeParms");
-  std::vector<TPDFObject*> names, parmList;
-  if (auto* array = PDFCast<TPDFArray>(filter)) {
-    for (TPDFObject* item : array->Items()) names.push_back(access.Resolve(item));
-    if (auto* list = PDFCast<TPDFArray>(parms)) {
-      for (TPDFObject* item : list->Items()) parmList.push_back(access.Resolve(item));
-    }
-  } else if (filter != nullptr) {
-    names.push_back(filter);
-    parmList.push_back(parms);
-  }
-  for (size_t i = 0; i < names.size() && i < limits::kMaxFilterChainLength; ++i) {
+  for (const TPDFImageFilter& filter : ImageFilters(access, dict)) {
     filters::TFilterStep step;
-    step.Name = access.Name(names[i]);
-    if (auto* p = i < parmList.size() ? PDFCast<TPDFDictionary>(parmList[i]) : nullptr) {
+    step.Name = filter.Name;
+    if (TPDFDictionary* p = filter.Parms) {
       step.Parms.Predictor = access.Integer(access.Entry(p, "Predictor"), 1);
       step.Parms.Colors = access.Integer(access.Entry(p, "Colors"), 1);
       step.Parms.BitsPerComponent = access.Integer(access.Entry(p, "BitsPerComponent"), 8);

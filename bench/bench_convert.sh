@@ -24,20 +24,15 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The two inputs: 100 empty Letter pages; 10 pages of 2000 filled and
+# The generated inputs: 100 empty Letter pages; 10 pages of 2000 filled and
 # stroked curves, dashed lines and clipped shapes each (fixed seed).
-python3 - "$work" <<'PY'
-import random, sys
-out = sys.argv[1]
+python3 - "$work" "$here/../scripts" <<'PY'
+import os, random, shutil, subprocess, sys, zlib
+out, scripts = sys.argv[1], sys.argv[2]
+sys.path.insert(0, scripts)
 
-def write(name, contents, resources=b""):
-    n = len(contents)
-    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
-            2: b"<< /Type /Pages /Count %d /Kids [%s] /MediaBox [0 0 612 792] >>"
-               % (n, b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(n)))}
-    for i, c in enumerate(contents):
-        objs[3 + 2 * i] = b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R%s >>" % (4 + 2 * i, resources)
-        objs[4 + 2 * i] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(c), c)
+def save(name, objs):
+    # The objects (number: body) as a file with its cross-reference table.
     data = bytearray(b"%PDF-1.4\n")
     offsets = {}
     for k in sorted(objs):
@@ -48,7 +43,17 @@ def write(name, contents, resources=b""):
     for k in sorted(objs):
         data += b"%010d 00000 n \n" % offsets[k]
     data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    open("%s/%s" % (out, name), "wb").write(data)
+    open(os.path.join(out, name), "wb").write(data)
+
+def write(name, contents, resources=b""):
+    n = len(contents)
+    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
+            2: b"<< /Type /Pages /Count %d /Kids [%s] /MediaBox [0 0 612 792] >>"
+               % (n, b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(n)))}
+    for i, c in enumerate(contents):
+        objs[3 + 2 * i] = b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R%s >>" % (4 + 2 * i, resources)
+        objs[4 + 2 * i] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(c), c)
+    save(name, objs)
 
 write("blank100.pdf", [b""] * 100)
 rnd = random.Random(7)
@@ -89,14 +94,9 @@ FONTS = (b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont 
          b" /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
          b" /F3 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>")
 write("text50.pdf", [text_page() for _ in range(50)], FONTS)
-PY
-python3 - "$work" "$here/../scripts" <<'PY'
-# The image files: pages made of one image XObject each.
-import os, random, shutil, subprocess, sys, zlib
-out, scripts = sys.argv[1], sys.argv[2]
-sys.path.insert(0, scripts)
 
-def write(name, pages):
+# The image files: pages made of one image XObject each.
+def write_images(name, pages):
     # pages: (image dictionary entries, data, page width, page height)
     objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
             2: b"<< /Type /Pages /Count %d /Kids [%s] >>"
@@ -109,17 +109,7 @@ def write(name, pages):
         objs[n + 1] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
         objs[n + 2] = (b"<< /Type /XObject /Subtype /Image %s /Length %d >>\nstream\n" % (entries, len(data))
                        + data + b"\nendstream")
-    data = bytearray(b"%PDF-1.4\n")
-    offsets = {}
-    for k in sorted(objs):
-        offsets[k] = len(data)
-        data += b"%d 0 obj\n%s\nendobj\n" % (k, objs[k])
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for k in sorted(objs):
-        data += b"%010d 00000 n \n" % offsets[k]
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    open(os.path.join(out, name), "wb").write(data)
+    save(name, objs)
 
 rnd = random.Random(11)
 # Scan: text-like black blocks on white at 2552 x 3300 (Letter at 300 dpi),
@@ -158,7 +148,7 @@ if shutil.which("tiffcp"):
             g4 = ccitt.read_strip(dst)
         pages.append((b"/Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
                       b" /DecodeParms << /K -1 /Columns %d >>" % (w, h, w), g4, 612, 792))
-    write("scan10.pdf", pages)
+    write_images("scan10.pdf", pages)
 # Photos: smooth colour fields with noise, 2400 x 1800, RGB and CMYK.
 if shutil.which("cjpeg"):
     pages = []
@@ -187,7 +177,7 @@ if shutil.which("cjpeg"):
             jpeg = subprocess.run(["cjpeg", "-quality", "85", src], check=True, capture_output=True).stdout
             pages.append((b"/Width %d /Height %d /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode"
                           % (w, h), jpeg, 612, 459))
-    write("photo10.pdf", pages)
+    write_images("photo10.pdf", pages)
 PY
 corpus="$here/../../shared/corpus/pdfjs"
 files=(blank100.pdf vector.pdf text50.pdf)

@@ -232,6 +232,18 @@ inline constexpr size_t kMaxTextClipPoints = size_t(1) << 22;
 // that encloses them.
 inline constexpr size_t kMaxOpenGroups = 64;
 
+// Patches and triangles of one mesh shading (types 4 to 7): each becomes a
+// rasteriser patch of sixteen points and four colours, while the stream's
+// length bounds their number only loosely (a triangle of one-bit
+// coordinates takes a few bytes). Patches past this are left out.
+inline constexpr Limit<size_t> kMaxShadingPatches{"MaxShadingPatches", size_t(1) << 18};
+
+// Function evaluations that sample a function-based shading into an image:
+// the image follows the shading's size on the page, and a calculator
+// function costs microseconds a call. Past this the image is made coarser
+// and stretched over the same area.
+inline constexpr Limit<int64_t> kMaxShadingTexturePixels{"MaxShadingTexturePixels", int64_t(1) << 20};
+
 // Errors kept for one page: every failed nested run adds one, and a page
 // can start tens of thousands of them; past this they are counted but
 // their texts are not kept.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/draw/geometry.h"
+#include "platform/draw/group.h"
 
 namespace quarvel::draw::internal {
 
@@ -38,6 +39,9 @@ class PixelStore {
   std::unique_ptr<uint8_t[]> data_;
   cairo_surface_t* surface_ = nullptr;
 };
+
+// The rasteriser's operator for a blend mode (normal: over).
+cairo_operator_t BlendOperator(BlendMode mode);
 
 // Clamps to the rasteriser's coordinate range; the value must be finite.
 double ClampCoordinate(double v);

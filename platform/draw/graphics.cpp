@@ -57,9 +57,14 @@ void Graphics::FillPath(const Path& path, const Brush& brush) {
     if (given->image == nullptr) return Skip();
     std::unique_ptr<Image> reduced;
     const TextureBrush texture = ShrunkTexture(*given, reduced);
+    if (!texture.repeat) return PaintImage(path, *texture.image, texture.transform, Beyond::kNothing, texture.sampling);
     if (texture.period.x > texture.image->width() || texture.period.y > texture.image->height())
       return PaintSpacedTexture(path, texture);
     return PaintImage(path, *texture.image, texture.transform, Beyond::kRepeat, texture.sampling);
+  }
+  if (const auto* mesh = std::get_if<MeshBrush>(&brush); mesh != nullptr && mesh->mesh != nullptr &&
+                                                          !mesh->mesh->lookup.empty()) {
+    return PaintLookupMesh(path, *mesh);
   }
   internal::PatternPtr pattern = internal::MakePattern(brush);
   if (pattern == nullptr) return Skip();

@@ -43,6 +43,12 @@ class Graphics {
   void SetAntialias(bool on) { antialias_ = on; }
   bool antialias() const { return antialias_; }
 
+  // How what is drawn from now on combines with what lies below it: the
+  // blend mode of every fill, stroke, image and mask (inside a knockout
+  // group drawing replaces instead). Normal by default.
+  void SetBlendMode(BlendMode mode) { blend_ = mode; }
+  BlendMode blend_mode() const { return blend_; }
+
   void FillPath(const Path& path, const Brush& brush);
   void FillRect(const Rect& rect, const Brush& brush);
   void StrokePath(const Path& path, const Pen& pen);
@@ -85,10 +91,13 @@ class Graphics {
 
   // Transparency groups. What is drawn from BeginGroup to the matching
   // EndGroup goes onto a layer of its own, which EndGroup puts onto what
-  // lies below by the group's style, within the clip current then. Groups
-  // nest; past limits::kMaxOpenGroups open ones, further groups draw
-  // straight onto the layer around them. An EndGroup without a group does
-  // nothing.
+  // lies below by the group's style, within the clip current then. A
+  // layer of a group that is not isolated starts as a copy of what lies
+  // below (so blend modes inside it see that backdrop) when the group is
+  // put down normally and without knockout. Groups nest; past
+  // limits::kMaxOpenGroups open ones, further groups draw straight onto
+  // the layer around them. An EndGroup without a group does nothing. The
+  // blend mode set outside a group is kept and comes back at its end.
   void BeginGroup(const GroupStyle& style);
   void EndGroup();
   size_t open_groups() const { return groups_.size(); }
@@ -123,6 +132,8 @@ class Graphics {
   Layer CurrentLayer() const;
   struct OpenGroup {
     bool layered = false;  // pushed as a layer; else drawn straight through
+    bool backdrop = false;  // the layer started as a copy of what lay below
+    BlendMode outer_blend = BlendMode::kNormal;  // SetBlendMode's before the group
     bool knockout = false;
     BlendMode blend = BlendMode::kNormal;
     double opacity = 1;
@@ -148,11 +159,15 @@ class Graphics {
   static TextureBrush ShrunkTexture(const TextureBrush& brush, std::unique_ptr<Image>& reduced);
   // A texture whose copies stand apart.
   void PaintSpacedTexture(const Path& area, const TextureBrush& brush);
+  // A mesh coloured through its lookup table: its values are rasterised
+  // as grey over the pixels the area can touch, then looked up.
+  void PaintLookupMesh(const Path& area, const MeshBrush& brush);
 
   Bitmap& target_;
   cairo_t* cr_;
   ClipRegion clip_;
   bool antialias_ = true;
+  BlendMode blend_ = BlendMode::kNormal;
   std::vector<OpenGroup> groups_;
   size_t skipped_ = 0;
   size_t raster_operations_ = 0;

@@ -13,7 +13,7 @@
 
 namespace quarvel::draw {
 
-namespace {
+namespace internal {
 
 cairo_operator_t BlendOperator(BlendMode mode) {
   switch (mode) {
@@ -37,7 +37,7 @@ cairo_operator_t BlendOperator(BlendMode mode) {
   return CAIRO_OPERATOR_OVER;
 }
 
-}  // namespace
+}  // namespace internal
 
 void Graphics::BeginGroup(const GroupStyle& style) {
   OpenGroup group;
@@ -51,10 +51,26 @@ void Graphics::BeginGroup(const GroupStyle& style) {
                      !style.knockout;
   group.layered = (style.isolated || !plain) && groups_.size() < limits::kMaxOpenGroups;
   if (!group.layered) group.knockout = false;
+  // A group that is not isolated composites onto its backdrop; its layer
+  // starts as a copy of that, and is put down by weighing it against what
+  // lies below, which is exact for normal blending.
+  group.backdrop = group.layered && !style.isolated && !style.knockout && style.blend == BlendMode::kNormal;
+  group.outer_blend = blend_;
   groups_.push_back(group);
+  blend_ = BlendMode::kNormal;
   if (!group.layered) return;
   Begin();
+  cairo_surface_t* below = cairo_get_group_target(cr_);
+  cairo_surface_reference(below);
   cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+  if (group.backdrop) {
+    cairo_surface_flush(below);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr_, below, 0, 0);
+    cairo_paint(cr_);
+    ++raster_operations_;
+  }
+  cairo_surface_destroy(below);
   End();
 }
 
@@ -62,13 +78,14 @@ void Graphics::EndGroup() {
   if (groups_.empty()) return;
   const OpenGroup group = groups_.back();
   groups_.pop_back();
+  blend_ = group.outer_blend;
   if (!group.layered) return;
   Begin();
   internal::PatternPtr layer(cairo_pop_group(cr_));
   // Popping brought back the context of BeginGroup; the clip is the one
   // current now.
   ApplyClip(cr_);
-  cairo_set_operator(cr_, BlendOperator(group.blend));
+  cairo_set_operator(cr_, group.backdrop ? CAIRO_OPERATOR_SOURCE : internal::BlendOperator(group.blend));
   cairo_set_source(cr_, layer.get());
   std::unique_ptr<Mask> faded;
   const Mask* mask = group.soft_mask;
@@ -102,9 +119,10 @@ void Graphics::EndGroup() {
 
 int Graphics::DrawOperator() const {
   for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
-    if (it->layered) return it->knockout ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER;
+    if (it->layered && it->knockout) return CAIRO_OPERATOR_SOURCE;
+    if (it->layered) break;
   }
-  return CAIRO_OPERATOR_OVER;
+  return internal::BlendOperator(blend_);
 }
 
 Graphics::Layer Graphics::CurrentLayer() const {

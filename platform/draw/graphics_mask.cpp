@@ -25,6 +25,16 @@ Brush Moved(const Brush& brush, double x, double y) {
     moved.transform = Multiply(texture->transform, shift);
     return moved;
   }
+  if (const auto* radial = std::get_if<RadialGradientBrush>(&brush)) {
+    RadialGradientBrush moved = *radial;
+    moved.transform = Multiply(radial->transform, shift);
+    return moved;
+  }
+  if (const auto* mesh = std::get_if<MeshBrush>(&brush)) {
+    MeshBrush moved = *mesh;
+    moved.transform = Multiply(mesh->transform, shift);
+    return moved;
+  }
   return brush;
 }
 
@@ -107,6 +117,10 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
 
 bool Graphics::FillMasks(std::span<const PlacedMask> masks, const Brush& brush) {
   if (std::holds_alternative<TextureBrush>(brush)) return false;
+  if (const auto* mesh = std::get_if<MeshBrush>(&brush); mesh != nullptr && mesh->mesh != nullptr &&
+                                                          !mesh->mesh->lookup.empty()) {
+    return false;
+  }
   internal::PatternPtr pattern = internal::MakePattern(brush);
   if (pattern == nullptr) return false;
   Begin();

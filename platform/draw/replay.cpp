@@ -27,27 +27,135 @@ PatternPtr MakeSolid(const SolidBrush& b) {
                                               BlueOf(c) / 255.0, AlphaOf(c) / 255.0));
 }
 
-PatternPtr MakeLinear(const LinearGradientBrush& b) {
-  if (b.stops.empty() || !IsFinite(b.start) || !IsFinite(b.end)) return nullptr;
-  if (b.start.x == b.end.x && b.start.y == b.end.y) return nullptr;
-  std::optional<Matrix> matrix = PatternMatrix(b.transform);
-  if (!matrix) return nullptr;
-  std::vector<GradientStop> stops = b.stops;
+cairo_extend_t Extend(GradientExtend extend) {
+  switch (extend) {
+    case GradientExtend::kRepeat: return CAIRO_EXTEND_REPEAT;
+    case GradientExtend::kPad: return CAIRO_EXTEND_PAD;
+    case GradientExtend::kNone: return CAIRO_EXTEND_NONE;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+// Sorted stops with offsets in 0..1; false when one is not a number.
+bool SortedStops(std::vector<GradientStop>& stops) {
   for (GradientStop& s : stops) {
-    if (!std::isfinite(s.offset)) return nullptr;
+    if (!std::isfinite(s.offset)) return false;
     s.offset = std::clamp(s.offset, 0.0, 1.0);
   }
   std::stable_sort(stops.begin(), stops.end(),
                    [](const GradientStop& x, const GradientStop& y) { return x.offset < y.offset; });
+  return true;
+}
+
+// Gives the gradient its stops, extend and matrix; false when they are
+// unusable.
+bool FinishGradient(cairo_pattern_t* p, std::vector<GradientStop> stops, GradientExtend extend,
+                    const Matrix& transform) {
+  std::optional<Matrix> matrix = PatternMatrix(transform);
+  if (!matrix || stops.empty() || !SortedStops(stops)) return false;
+  for (const GradientStop& s : stops) AddStop(p, s.offset, s.color);
+  cairo_pattern_set_extend(p, Extend(extend));
+  const cairo_matrix_t m = ToCairo(*matrix);
+  cairo_pattern_set_matrix(p, &m);
+  return true;
+}
+
+PatternPtr MakeLinear(const LinearGradientBrush& b) {
+  if (b.stops.empty() || !IsFinite(b.start) || !IsFinite(b.end)) return nullptr;
+  if (b.start.x == b.end.x && b.start.y == b.end.y) return nullptr;
   PatternPtr p(cairo_pattern_create_linear(ClampCoordinate(b.start.x), ClampCoordinate(b.start.y),
                                            ClampCoordinate(b.end.x), ClampCoordinate(b.end.y)));
-  for (const GradientStop& s : stops) AddStop(p.get(), s.offset, s.color);
-  cairo_pattern_set_extend(p.get(), b.extend == GradientExtend::kPad ? CAIRO_EXTEND_PAD
-                                                                     : CAIRO_EXTEND_REPEAT);
-  const cairo_matrix_t m = ToCairo(*matrix);
-  cairo_pattern_set_matrix(p.get(), &m);
+  if (!FinishGradient(p.get(), b.stops, b.extend, b.transform)) return nullptr;
   return p;
 }
+
+PatternPtr MakeRadial(const RadialGradientBrush& b) {
+  if (b.stops.empty() || !IsFinite(b.start) || !IsFinite(b.end)) return nullptr;
+  if (!std::isfinite(b.start_radius) || !std::isfinite(b.end_radius) || b.start_radius < 0 || b.end_radius < 0)
+    return nullptr;
+  // Two equal circles bound no gradient.
+  if (b.start.x == b.end.x && b.start.y == b.end.y && b.start_radius == b.end_radius) return nullptr;
+  PatternPtr p(cairo_pattern_create_radial(
+      ClampCoordinate(b.start.x), ClampCoordinate(b.start.y), std::min(b.start_radius, limits::kMaxDeviceCoordinate),
+      ClampCoordinate(b.end.x), ClampCoordinate(b.end.y), std::min(b.end_radius, limits::kMaxDeviceCoordinate)));
+  if (!FinishGradient(p.get(), b.stops, b.extend, b.transform)) return nullptr;
+  return p;
+}
+
+void SetCornerColor(cairo_pattern_t* p, unsigned corner, Argb c) {
+  cairo_mesh_pattern_set_corner_color_rgba(p, corner, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                           AlphaOf(c) / 255.0);
+}
+
+bool PatchFinite(const MeshPatch& patch) {
+  const size_t count = patch.triangle ? 3 : patch.points.size();
+  for (size_t i = 0; i < count; ++i)
+    if (!IsFinite(patch.points[i])) return false;
+  return true;
+}
+
+// Adds one patch. The rasteriser's corners 0 to 3 are p(0,0), p(0,3),
+// p(3,3), p(3,0), its sides run between them in that order, and its inner
+// control point k is the one next to corner k. A triangle is a patch whose
+// fourth side has no length.
+void AddPatch(cairo_pattern_t* p, const MeshPatch& patch, const std::array<Argb, 4>& colors) {
+  const auto pt = [&](int i, int j) {
+    const Point q = patch.points[size_t(4 * i + j)];
+    return Point{ClampCoordinate(q.x), ClampCoordinate(q.y)};
+  };
+  cairo_mesh_pattern_begin_patch(p);
+  if (patch.triangle) {
+    const auto v = [&](int k) { return Point{ClampCoordinate(patch.points[size_t(k)].x), ClampCoordinate(patch.points[size_t(k)].y)}; };
+    cairo_mesh_pattern_move_to(p, v(0).x, v(0).y);
+    cairo_mesh_pattern_line_to(p, v(1).x, v(1).y);
+    cairo_mesh_pattern_line_to(p, v(2).x, v(2).y);
+    cairo_mesh_pattern_line_to(p, v(0).x, v(0).y);
+    SetCornerColor(p, 0, colors[0]);
+    SetCornerColor(p, 1, colors[1]);
+    SetCornerColor(p, 2, colors[2]);
+    SetCornerColor(p, 3, colors[0]);
+  } else {
+    const auto curve = [&](Point a, Point b, Point c) { cairo_mesh_pattern_curve_to(p, a.x, a.y, b.x, b.y, c.x, c.y); };
+    cairo_mesh_pattern_move_to(p, pt(0, 0).x, pt(0, 0).y);
+    curve(pt(0, 1), pt(0, 2), pt(0, 3));
+    curve(pt(1, 3), pt(2, 3), pt(3, 3));
+    curve(pt(3, 2), pt(3, 1), pt(3, 0));
+    curve(pt(2, 0), pt(1, 0), pt(0, 0));
+    const Point inner[4] = {pt(1, 1), pt(1, 2), pt(2, 2), pt(2, 1)};
+    for (unsigned k = 0; k < 4; ++k) cairo_mesh_pattern_set_control_point(p, k, inner[k].x, inner[k].y);
+    for (unsigned k = 0; k < 4; ++k) SetCornerColor(p, k, colors[k]);
+  }
+  cairo_mesh_pattern_end_patch(p);
+}
+
+}  // namespace
+
+PatternPtr MakeMesh(const MeshBrush& b, bool values_as_grey) {
+  if (b.mesh == nullptr) return nullptr;
+  std::optional<Matrix> matrix = PatternMatrix(b.transform);
+  if (!matrix) return nullptr;
+  PatternPtr p(cairo_pattern_create_mesh());
+  for (const MeshPatch& patch : b.mesh->patches) {
+    if (!PatchFinite(patch)) continue;
+    if (values_as_grey) {
+      std::array<Argb, 4> grey{};
+      for (size_t k = 0; k < 4; ++k) {
+        const float v = std::isfinite(patch.values[k]) ? std::clamp(patch.values[k], 0.0f, 1.0f) : 0.0f;
+        const uint8_t level = uint8_t(std::lround(v * 255));
+        grey[k] = MakeArgb(255, level, level, level);
+      }
+      AddPatch(p.get(), patch, grey);
+    } else {
+      AddPatch(p.get(), patch, patch.colors);
+    }
+  }
+  const cairo_matrix_t m = ToCairo(*matrix);
+  cairo_pattern_set_matrix(p.get(), &m);
+  if (cairo_pattern_status(p.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return p;
+}
+
+namespace {
 
 // A dash pattern the rasteriser accepts: every length finite and not
 // negative, and at least one above zero.
@@ -130,6 +238,10 @@ bool SetPen(cairo_t* cr, const Pen& pen, bool* dash_ignored) {
 PatternPtr MakePattern(const Brush& brush) {
   if (const auto* solid = std::get_if<SolidBrush>(&brush)) return MakeSolid(*solid);
   if (const auto* linear = std::get_if<LinearGradientBrush>(&brush)) return MakeLinear(*linear);
+  if (const auto* radial = std::get_if<RadialGradientBrush>(&brush)) return MakeRadial(*radial);
+  if (const auto* mesh = std::get_if<MeshBrush>(&brush)) {
+    if (mesh->mesh != nullptr && mesh->mesh->lookup.empty()) return MakeMesh(*mesh, false);
+  }
   return nullptr;
 }
 

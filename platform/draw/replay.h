@@ -33,9 +33,14 @@ void SetPath(cairo_t* cr, const Path& path);
 // dash_ignored tells when an invalid dash pattern was dropped.
 bool SetPen(cairo_t* cr, const Pen& pen, bool* dash_ignored);
 
-// A pattern for a solid or gradient brush, or nullptr when it cannot
+// A pattern for a solid, gradient or mesh brush (a mesh without lookup), or nullptr when it cannot
 // paint (a degenerate gradient, a transform that cannot be inverted).
 // Texture brushes are painted by Graphics itself.
 PatternPtr MakePattern(const Brush& brush);
+
+// The mesh as a rasteriser pattern; with values_as_grey each corner gets
+// the grey of its value (for meshes coloured through a lookup table).
+// nullptr when the transform cannot be inverted.
+PatternPtr MakeMesh(const MeshBrush& brush, bool values_as_grey);
 
 }  // namespace quarvel::draw::internal

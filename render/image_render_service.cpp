@@ -181,6 +181,7 @@ void TPDFImageRenderService::Draw(TPDFContentRun& run, const TPDFDecodedImage& i
     return;
   }
   if (image.Image == nullptr) return;
+  run.PrepareImagePaint();
   TPDFImageMasking masking;
   masking.SoftMask = image.SoftMask.get();
   masking.Sharp = sharp(image.Image->width(), image.Image->height());

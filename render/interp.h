@@ -53,6 +53,9 @@ class TPDFContentRun {
   // stroke state for the stroking modes, the fill state for the filling
   // ones.
   void PrepareTextPaint(int32_t mode);
+  // Hands the surface what an image is painted with: the fill alpha, the
+  // blend mode and the soft mask.
+  void PrepareImagePaint();
 
  private:
   enum TOp : uint8_t {
@@ -90,6 +93,12 @@ class TPDFContentRun {
   void Rectangle();
   void SendStrokeState();
   void SendFillState(TPDFFillMode mode);
+  // The blend mode and the soft mask (made when first needed).
+  void SendCompositing();
+  // The soft mask's coverage for the surface, when the state has one.
+  std::optional<TPDFSoftMask> CurrentSoftMask();
+  // Sets the state's soft mask from an SMask entry (a dictionary or None).
+  void SetSoftMask(pdf::TPDFObject* mask);
   void Paint(bool close, bool fill, bool stroke, TPDFFillMode mode);
   void EndPathNoPaint();
   void SetClip(TPDFFillMode mode);
@@ -117,6 +126,11 @@ class TPDFContentRun {
   bool MembershipVisible(pdf::TPDFDictionary* ocmd) const;
   void PaintXObject();
   void RunForm(pdf::TPDFStream* form, pdf::TPDFIndRef* ref);
+  // For a form that is a transparency group: opens the group on the
+  // surface, with the state's blend mode, fill alpha and soft mask, and
+  // resets those in the state for the group's content. Nothing for other
+  // forms.
+  std::optional<TPDFGroupParams> BeginTransparencyGroup(pdf::TPDFDictionary* form);
   // Clips to a form's box (x1 y1 x2 y2, user space).
   void ClipToFormBox(const std::vector<double>& box);
   void PaintShading();

@@ -1,6 +1,7 @@
 // TPDFContentRun: the graphics state operators q, Q, cm, d and gs.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/limits.h"
 #include "render/interp.h"
@@ -13,18 +14,19 @@ namespace {
 
 int32_t RoundedInt(double value) { return static_cast<int32_t>(std::clamp(std::nearbyint(value), -1e9, 1e9)); }
 
-TPDFBlendMode BlendModeOf(TBytesView name, TPDFBlendMode current) {
+std::optional<TPDFBlendMode> BlendModeOf(TBytesView name) {
   static constexpr std::pair<std::string_view, TPDFBlendMode> kModes[] = {
       {"Normal", bmNormal},         {"Compatible", bmNormal},   {"Multiply", bmMultiply},
       {"Screen", bmScreen},         {"Overlay", bmOverlay},     {"Darken", bmDarken},
       {"Lighten", bmLighten},       {"ColorDodge", bmColorDodge}, {"ColorBurn", bmColorBurn},
       {"HardLight", bmHardLight},   {"SoftLight", bmSoftLight}, {"Difference", bmDifference},
-      {"Exclusion", bmExclusion},
+      {"Exclusion", bmExclusion},   {"Hue", bmHue},             {"Saturation", bmSaturation},
+      {"Color", bmColor},           {"Luminosity", bmLuminosity},
   };
   for (const auto& [text, mode] : kModes) {
     if (text == name) return mode;
   }
-  return current;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,19 +114,79 @@ void TPDFContentRun::SetExtGState() {
       FState.DashPhase = access.Number(dash->GetItem(1)).value_or(0);
     }
   }
-  if (TPDFObject* mask = access.Entry(gs, "SMask")) {
-    // Soft masks are recorded, not applied, on bitmap output.
-    if (access.Name(mask) == "None") FState.Softmask = false;
-    if (TPDFObjectAccess::DictionaryOf(mask) != nullptr) FState.Softmask = true;
-  }
+  if (TPDFObject* mask = access.Entry(gs, "SMask")) SetSoftMask(mask);
+  if (const auto* ais = PDFCast<TPDFBoolean>(access.Entry(gs, "AIS"))) FState.AlphaIsShape = ais->AsBoolean();
   if (FState.Knockout) return;
   if (const auto v = access.Number(gs->FindValueByKeyName("CA"))) FState.StrokeAlpha = std::clamp(*v, 0.0, 1.0);
   if (const auto v = access.Number(gs->FindValueByKeyName("ca"))) FState.FillAlpha = std::clamp(*v, 0.0, 1.0);
   if (TPDFObject* blend = access.Entry(gs, "BM")) {
-    // An array lists modes in order of preference; the first is taken.
-    if (auto* list = PDFCast<TPDFArray>(blend)) blend = list->GetItem(0);
-    FState.BlendMode = BlendModeOf(access.Name(blend), FState.BlendMode);
+    // An array lists modes in order of preference; the first known one is
+    // taken.
+    if (auto* list = PDFCast<TPDFArray>(blend)) {
+      for (TPDFObject* item : list->Items()) {
+        if (const auto mode = BlendModeOf(access.Name(item))) {
+          FState.BlendMode = *mode;
+          break;
+        }
+      }
+    } else if (const auto mode = BlendModeOf(access.Name(blend))) {
+      FState.BlendMode = *mode;
+    }
   }
+}
+
+void TPDFContentRun::SetSoftMask(TPDFObject* mask) {
+  const TPDFObjectAccess& access = FCore.Access();
+  TPDFDictionary* dict = TPDFObjectAccess::DictionaryOf(access.Resolve(mask));
+  if (dict == nullptr) {
+    // None, or anything that is no mask, leaves painting unmasked.
+    FState.SoftMask.reset();
+    return;
+  }
+  const std::optional<draw::Rect> area = FSurface.ClipBounds();
+  auto state = std::make_shared<TPDFSoftMaskState>();
+  state->Dict = dict;
+  state->CTM = FCore.CanvasMat();
+  state->StartMatrix = FBaseMatrix;
+  state->Resources = FResources;
+  if (area) {
+    const double x0 = std::floor(area->x), y0 = std::floor(area->y);
+    const double x1 = std::ceil(area->x + area->width), y1 = std::ceil(area->y + area->height);
+    if (x1 > x0 && y1 > y0 && std::isfinite(x0) && std::isfinite(y0) && x1 - x0 <= limits::kMaxBitmapSide &&
+        y1 - y0 <= limits::kMaxBitmapSide) {
+      state->X = static_cast<int32_t>(x0);
+      state->Y = static_cast<int32_t>(y0);
+      state->Width = static_cast<int32_t>(x1 - x0);
+      state->Height = static_cast<int32_t>(y1 - y0);
+    }
+  }
+  FState.SoftMask = std::move(state);
+}
+
+std::optional<TPDFSoftMask> TPDFContentRun::CurrentSoftMask() {
+  TPDFSoftMaskState* state = FState.SoftMask.get();
+  if (state == nullptr) return std::nullopt;
+  if (!state->Built) {
+    state->Built = true;
+    state->Coverage = FCore.RenderSoftMask(*state);
+  }
+  // A mask without a usable group masks nothing.
+  if (state->Coverage == nullptr) return std::nullopt;
+  TPDFSoftMask mask;
+  mask.Coverage = state->Coverage.get();
+  mask.X = state->X;
+  mask.Y = state->Y;
+  return mask;
+}
+
+void TPDFContentRun::SendCompositing() {
+  FSurface.SetBlendMode(FState.BlendMode);
+  FSurface.SetSoftMask(CurrentSoftMask());
+}
+
+void TPDFContentRun::PrepareImagePaint() {
+  SendCompositing();
+  FSurface.SetFillAlpha(FState.FillAlpha);
 }
 
 }  // namespace quarvel::render

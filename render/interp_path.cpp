@@ -83,6 +83,7 @@ void TPDFContentRun::Rectangle() {
 }
 
 void TPDFContentRun::SendStrokeState() {
+  SendCompositing();
   FSurface.SetStrokeAlpha(FState.StrokeAlpha);
   FSurface.SetCurrentXForm(FCore.CanvasMat());
   // The colour goes along with a pattern: a surface that cannot paint the
@@ -98,6 +99,7 @@ void TPDFContentRun::SendStrokeState() {
 }
 
 void TPDFContentRun::SendFillState(TPDFFillMode mode) {
+  SendCompositing();
   FSurface.SetFillAlpha(FState.FillAlpha);
   FSurface.SetFillMode(mode);
   FSurface.SetCurrentXForm(FCore.CanvasMat());

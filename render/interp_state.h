@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/draw/geometry.h"
 #include "render/colour_space_handle.h"
 #include "render/colour_types.h"
 #include "render/font_resource.h"
+#include "render/soft_mask.h"
 #include "render/surface_settings.h"
 
 namespace quarvel::render {
@@ -54,7 +56,12 @@ struct TPDFGraphicsState {
   double DashPhase = 0;
   std::vector<double> DashArray;
   bool Knockout = false;
-  bool Softmask = false;
+  // The soft mask of painting, shared by the states copied from the one
+  // that set it; nullptr for none.
+  std::shared_ptr<TPDFSoftMaskState> SoftMask;
+  // Shape and opacity: alpha is shape (AIS). On this opaque page both
+  // composite alike.
+  bool AlphaIsShape = false;
 };
 
 }  // namespace quarvel::render

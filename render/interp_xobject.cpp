@@ -68,13 +68,40 @@ void TPDFContentRun::RunForm(TPDFStream* form, TPDFIndRef* ref) {
     }
     FState.CTM = FCore.CanvasMat();
     FSurface.SetCurrentXForm(FCore.CanvasMat());
-    nested.HandOver(FState);
     if (box) ClipToFormBox(*box);
+    const std::optional<TPDFGroupParams> group = BeginTransparencyGroup(dict);
+    nested.HandOver(FState);
     FCore.RenderContent(FSurface, TPDFRunSource{.Stream = form, .Container = ref});
+    if (group) FSurface.EndGroup();
     RestoreState();
   }
   FSurface.SetCurrentXForm(FCore.CanvasMat());
   FSurface.SetClippingRegion(savedClip);
+}
+
+std::optional<TPDFGroupParams> TPDFContentRun::BeginTransparencyGroup(TPDFDictionary* form) {
+  const TPDFObjectAccess& access = FCore.Access();
+  TPDFDictionary* group = TPDFObjectAccess::DictionaryOf(access.Entry(form, "Group"));
+  if (group == nullptr || access.Name(access.Entry(group, "S")) != "Transparency") return std::nullopt;
+  const auto flag = [&](const char* key) {
+    const auto* value = PDFCast<TPDFBoolean>(access.Entry(group, key));
+    return value != nullptr && value->AsBoolean();
+  };
+  // The group as a whole is put down with the blend mode, opacity and soft
+  // mask current at Do; inside it painting starts plain.
+  TPDFGroupParams params;
+  params.Isolated = flag("I");
+  params.Knockout = flag("K");
+  params.BlendMode = FState.BlendMode;
+  params.Alpha = FState.FillAlpha;
+  params.SoftMask = CurrentSoftMask();
+  FState.BlendMode = bmNormal;
+  FState.FillAlpha = FState.StrokeAlpha = 1.0;
+  FState.SoftMask.reset();
+  FSurface.SetBlendMode(bmNormal);
+  FSurface.SetSoftMask(std::nullopt);
+  FSurface.BeginGroup(params);
+  return params;
 }
 
 void TPDFContentRun::ClipToFormBox(const std::vector<double>& b) {
@@ -95,6 +122,7 @@ void TPDFContentRun::PaintShading() {
   TKexPattern* pattern = FCore.LookupPattern(FResources, name, FSurface);
   // The graphics state's fill is left alone: the next paint sends it
   // again.
+  SendCompositing();
   FSurface.SetFillAlpha(FState.FillAlpha);
   FSurface.SetFillMode(pfWinding);
   FSurface.SetCurrentXForm(FCore.CanvasMat());

@@ -38,6 +38,15 @@ void TKexPattern::Populate(TPDFDictionary* dict, TPDFStream* stream, TPDFIndRef*
   FDomain = {0, 1};
   FExtend = {};
   FRGBList.clear();
+  FShadingType = 0;
+  FBackground.reset();
+  FShadingBBox.reset();
+  FColour.reset();
+  FFunction = TPDFShadingFunction();
+  FFunctionDomain = {0, 1, 0, 1};
+  FFunctionMatrix = {1, 0, 0, 1, 0, 0};
+  FMesh.reset();
+  FProblem.clear();
   if (dict == nullptr) return;
   if (const auto matrix = FAccess.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6)) {
     std::copy(matrix->begin(), matrix->end(), FPatternMatrix.begin());
@@ -49,10 +58,11 @@ void TKexPattern::Populate(TPDFDictionary* dict, TPDFStream* stream, TPDFIndRef*
     SetUpTiling(dict);
   } else if (patternType == 2) {
     FPDFPatternType = ptShading;
-    SetUpAxial(TPDFObjectAccess::DictionaryOf(FAccess.Entry(dict, "Shading")));
+    TPDFObject* shading = FAccess.Entry(dict, "Shading");
+    SetUpShading(TPDFObjectAccess::DictionaryOf(shading), PDFCast<TPDFStream>(shading), true);
   } else if (dict->FindValueByKeyName("PatternType") == nullptr && FAccess.Number(dict->FindValueByKeyName("ShadingType"))) {
     FPDFPatternType = ptShading;
-    SetUpAxial(dict);
+    SetUpShading(dict, stream, false);
   }
 }
 
@@ -67,6 +77,7 @@ double TKexPattern::GetStep(int index) const {
 double TKexPattern::GetMatrix(int index) const { return At(FPatternMatrix, index); }
 double TKexPattern::GetCoords(int index) const { return At(FCoords, index); }
 double TKexPattern::GetDomain(int index) const { return At(FDomain, index); }
+double TKexPattern::GetFunctionDomain(int index) const { return At(FFunctionDomain, index); }
 
 bool TKexPattern::GetExtend(int index) const { return (index == 0 || index == 1) && FExtend[static_cast<size_t>(index)]; }
 

@@ -1,28 +1,39 @@
-// TKexPattern: a tiling pattern or an axial shading made ready for the
-// drawing surface, which turns it into a brush.
+// TKexPattern: a tiling pattern or a shading made ready for the drawing
+// surface, which turns it into a brush.
 //
-// An axial shading is sampled here once (GetRGB), so that painting needs no
-// function calls. A tiling pattern only describes its cell: the
-// interpreter renders the cell's content into an image through the
-// callback given to RenderTile, and the surface tiles that image.
+// Axial and radial shadings are sampled here once (GetRGB), so that
+// painting needs no function calls; mesh shadings are read into patches
+// once. A function-based shading keeps its function, which the surface
+// samples at the resolution the page needs (SampleFunction). A tiling
+// pattern only describes its cell: the interpreter renders the cell's
+// content into an image through the callback given to RenderTile, and the
+// surface tiles that image.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/draw/brush.h"
 #include "render/colour_manager.h"
 #include "render/object_access.h"
+#include "render/shading_colour.h"
+#include "render/shading_function.h"
 
 namespace quarvel::render {
 
 // What the surface can paint from the pattern.
 enum TKexPaintKind : int32_t {
-  pkNothing = 0,        // not set up, or not paintable: paints nothing
-  pkAxialGradient = 1,  // GetCoords, GetMatrix and the GetRGB samples
-  pkTileImage = 3,      // a tile cell; RenderTile gives its image
+  pkNothing = 0,          // not set up, or not paintable: paints nothing
+  pkAxialGradient = 1,    // GetCoords, GetMatrix and the GetRGB samples
+  pkTileImage = 3,        // a tile cell; RenderTile gives its image
+  pkRadialGradient = 4,   // GetCoords (x0 y0 r0 x1 y1 r1), GetMatrix, GetRGB
+  pkFunctionShading = 5,  // GetFunctionDomain, GetFunctionMatrix, SampleFunction
+  pkMesh = 6,             // GetMesh, in shading space
 };
 
 // What the source was.
@@ -87,9 +98,24 @@ class TKexPattern {
   double GetBBox(int index) const;    // x1, y1, x2, y2 with x1 <= x2, y1 <= y2
   double GetStep(int index) const;    // 0 x, 1 y
   double GetMatrix(int index) const;  // a b c d e f
-  double GetCoords(int index) const;  // x0 y0 x1 y1 of an axial shading
+  double GetCoords(int index) const;  // x0 y0 x1 y1 (axial), x0 y0 r0 x1 y1 r1 (radial)
   double GetDomain(int index) const;  // t0 t1
   bool GetExtend(int index) const;
+  int32_t GetShadingType() const { return FShadingType; }
+  // The shading's Background, for shading patterns only (sh ignores it).
+  const std::optional<TPDFRGBColor>& GetBackground() const { return FBackground; }
+  // The shading's BBox in shading space (x1 y1 x2 y2, ordered), when given.
+  const std::optional<std::array<double, 4>>& GetShadingBBox() const { return FShadingBBox; }
+  // Function-based shadings: the domain rectangle x0 x1 y0 y1, the matrix
+  // from it to shading space, and the colour at a point of the domain.
+  double GetFunctionDomain(int index) const;
+  const std::array<double, 6>& GetFunctionMatrix() const { return FFunctionMatrix; }
+  TPDFRGBColor SampleFunction(double x, double y) const;
+  // Mesh shadings: the patches in shading space, coloured directly or
+  // through a lookup table of the function's colours.
+  const std::shared_ptr<const draw::MeshData>& GetMesh() const { return FMesh; }
+  // Why a mesh was cut short, when it was.
+  const std::string& GetProblem() const { return FProblem; }
   int32_t GetPaintType() const { return FPaintType; }
   int32_t GetTilingType() const { return FTilingType; }
   int GetRGBCount() const { return static_cast<int>(FRGBList.size()); }
@@ -103,7 +129,12 @@ class TKexPattern {
 
  private:
   void SetUpTiling(pdf::TPDFDictionary* dict);
-  void SetUpAxial(pdf::TPDFDictionary* shading);
+  // Any shading type; shading is the shading's dictionary, stream its
+  // stream (mesh shadings only).
+  void SetUpShading(pdf::TPDFDictionary* shading, pdf::TPDFStream* stream, bool asPattern);
+  void SetUpGradient(pdf::TPDFDictionary* shading, int coordCount);
+  void SetUpFunctionBased(pdf::TPDFDictionary* shading);
+  void SetUpMesh(pdf::TPDFDictionary* shading, pdf::TPDFStream* stream);
 
   TPDFColorManager* FColorManager;
   TPDFObjectAccess FAccess;
@@ -128,6 +159,17 @@ class TKexPattern {
   std::array<double, 2> FDomain{0, 1};
   std::array<bool, 2> FExtend{};
   std::vector<TPDFRGBColor> FRGBList;
+
+  int32_t FShadingType = 0;
+  std::optional<TPDFRGBColor> FBackground;
+  std::optional<std::array<double, 4>> FShadingBBox;
+  // Function-based shadings keep their colour space and function.
+  std::unique_ptr<TPDFShadingColour> FColour;
+  mutable TPDFShadingFunction FFunction;
+  std::array<double, 4> FFunctionDomain{0, 1, 0, 1};
+  std::array<double, 6> FFunctionMatrix{1, 0, 0, 1, 0, 0};
+  std::shared_ptr<const draw::MeshData> FMesh;
+  std::string FProblem;
 };
 
 }  // namespace quarvel::render

@@ -81,6 +81,10 @@ class TPDFRendererCore {
   // The transform of an ICC profile stream to sRGB for `components`
   // channels, made once per page; nullptr when the profile is unusable.
   std::shared_ptr<const TPDFICCTransform> ICCTransform(pdf::TPDFStream* profile, int components);
+  // Renders a soft mask's group over the mask's area and turns it into
+  // coverage (luminosity or alpha, through its transfer function); nullptr
+  // when the mask names no usable group.
+  std::unique_ptr<draw::Mask> RenderSoftMask(const TPDFSoftMaskState& mask);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 

@@ -90,10 +90,14 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   void SetLineJoinStyle(int32_t join) override { FLineJoinStyle = join; }
   void SetMiterLimit(double limit) override { FMiterLimit = limit; }
   void SetLineDash(std::span<const float> dash, double phase) override;
-  // Recorded only: blending of single objects does not change the
-  // drawing (groups blend, by their own parameters).
-  void SetBlendMode(TPDFBlendMode mode) override { FBlendMode = mode; }
+  // Painting blends with what lies below by the mode (the anti-aliasing
+  // model only).
+  void SetBlendMode(TPDFBlendMode mode) override;
   TPDFBlendMode BlendMode() const { return FBlendMode; }
+  // Each later painting operation goes onto a layer of its own, which the
+  // mask's coverage puts down (the anti-aliasing model only).
+  void SetSoftMask(std::optional<TPDFSoftMask> mask) override;
+  std::optional<draw::Rect> ClipBounds() const override;
   void SetCurrentXForm(const draw::Matrix& xform) override { FCurrentXForm = xform; }
   draw::Matrix GetCurrentXForm() const override { return FCurrentXForm; }
 
@@ -151,7 +155,16 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   std::optional<draw::Brush> MakeBrush(const std::optional<TPDFPatternPaint>& pattern, TColorRef color,
                                        double alpha);
   std::optional<draw::Pen> MakePen();
-  void FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient);
+  void FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* paint);
+  // The brush of a shading (axial, radial, function-based or mesh).
+  std::optional<draw::Brush> ShadingBrush(const TPDFPatternPaint& paint, uint8_t alpha);
+  // A function-based shading sampled at the resolution the page needs;
+  // the last one is kept for the fills that follow.
+  const draw::Image* FunctionTexture(const TKexPattern& pattern, const draw::Matrix& toDevice);
+  // Before painting a shading with a BBox: clips to it, keeping the clip
+  // before in saved (when not kept already). False when the box cannot be
+  // placed: then nothing is to be painted.
+  bool EnterShadingBox(const TPDFPatternPaint& paint, std::optional<draw::ClipRegion>& saved);
   // Before painting with an axial gradient whose ends are not both
   // extended: clips to the band between its ends, keeping the clip before
   // in saved for the caller to set back. False when that band cannot be
@@ -170,6 +183,18 @@ class TPDFPicasso final : public TPDFGenericCanvas {
 
  private:
   void PaintGlyphPath(const draw::Path& path, int32_t renderMode);
+  // With a soft mask set: opens the layer one painting operation goes
+  // onto, its clip narrowed to bounds (device pixels) when known; true
+  // when LeaveMaskedPaint is to follow.
+  bool EnterMaskedPaint(const std::optional<draw::Rect>& bounds);
+  void LeaveMaskedPaint();
+  // Runs paint between EnterMaskedPaint and LeaveMaskedPaint.
+  template <class F>
+  void Masked(const std::optional<draw::Rect>& bounds, F&& paint) {
+    const bool masked = EnterMaskedPaint(bounds);
+    paint();
+    if (masked) LeaveMaskedPaint();
+  }
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();
@@ -201,6 +226,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   std::vector<float> FLineDashArray;
   double FLineDashPhase = 0;
   TPDFBlendMode FBlendMode = bmNormal;
+  std::optional<TPDFSoftMask> FSoftMask;
+  std::vector<draw::ClipRegion> FMaskedClips;  // clips to restore, innermost last
   double FPageHeight = 0;
   draw::Matrix FCurrentXForm;
 
@@ -217,6 +244,14 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // Glyph masks: the renderer's cache when it lends one, else the page's.
   TPDFGlyphMaskCache FOwnGlyphMasks;
   TPDFGlyphMaskCache* FGlyphMasks = &FOwnGlyphMasks;
+
+  // The last function-based shading sampled, by pattern and placement.
+  struct TFunctionTexture {
+    const TKexPattern* Pattern = nullptr;
+    draw::Matrix ToDevice;
+    std::unique_ptr<draw::Image> Image;
+  };
+  TFunctionTexture FFunctionTexture;
 
   // One entry per open group: its soft mask's coverage, or nullptr.
   std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;

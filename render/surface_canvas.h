@@ -76,6 +76,13 @@ class TPDFGenericCanvas {
   virtual void SetLineDash(std::span<const float> dash, double phase) = 0;
   // The blend mode of later painting.
   virtual void SetBlendMode(TPDFBlendMode mode) = 0;
+  // The soft mask of later painting (its Coverage): each painting
+  // operation is composited through it. Nothing: none. Borrowed until
+  // replaced.
+  virtual void SetSoftMask(std::optional<TPDFSoftMask> mask) = 0;
+  // The device area the clip leaves visible; nothing when the device keeps
+  // no clip.
+  virtual std::optional<draw::Rect> ClipBounds() const = 0;
   // The current user-to-device matrix.
   virtual void SetCurrentXForm(const draw::Matrix& xform) = 0;
   virtual draw::Matrix GetCurrentXForm() const = 0;

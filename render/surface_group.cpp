@@ -1,6 +1,8 @@
 // TPDFPicasso: transparency groups.
 #include "render/surface.h"
 
+#include <cmath>
+
 #include "base/limits.h"
 
 namespace quarvel::render {
@@ -21,12 +23,57 @@ draw::BlendMode ToBlend(TPDFBlendMode mode) {
 
 }  // namespace
 
+void TPDFPicasso::SetBlendMode(TPDFBlendMode mode) {
+  FBlendMode = mode;
+  if (FModel == pmGDIPlus) FGraphics->SetBlendMode(ToBlend(mode));
+}
+
+void TPDFPicasso::SetSoftMask(std::optional<TPDFSoftMask> mask) {
+  if (mask && mask->Coverage == nullptr) mask.reset();
+  FSoftMask = mask;
+}
+
+std::optional<draw::Rect> TPDFPicasso::ClipBounds() const {
+  if (FModel != pmGDIPlus) return std::nullopt;
+  return FGraphics->VisibleClipBounds();
+}
+
+bool TPDFPicasso::EnterMaskedPaint(const std::optional<draw::Rect>& bounds) {
+  if (FModel != pmGDIPlus || !FSoftMask) return false;
+  FMaskedClips.push_back(FGraphics->GetClip());
+  // The layer covers the clip's extent: the operation's bounds, a pixel
+  // wider for anti-aliasing, keep it small.
+  if (bounds && std::isfinite(bounds->x) && std::isfinite(bounds->y) && std::isfinite(bounds->width) &&
+      std::isfinite(bounds->height)) {
+    draw::Path box;
+    box.AddRect({bounds->x - 1, bounds->y - 1, bounds->width + 2, bounds->height + 2});
+    FGraphics->IntersectClip(box);
+  }
+  draw::GroupStyle style;
+  style.isolated = true;
+  style.blend = ToBlend(FBlendMode);
+  style.soft_mask = FSoftMask->Coverage;
+  style.mask_x = FSoftMask->X;
+  style.mask_y = FSoftMask->Y;
+  FGraphics->BeginGroup(style);
+  return true;
+}
+
+void TPDFPicasso::LeaveMaskedPaint() {
+  if (FMaskedClips.empty()) return;
+  FGraphics->EndGroup();
+  FGraphics->SetClip(FMaskedClips.back());
+  FMaskedClips.pop_back();
+}
+
 void TPDFPicasso::BeginGroup(const TPDFGroupParams& params) {
   if (FModel != pmGDIPlus) return;
   std::unique_ptr<draw::Mask> mask;
+  const draw::Mask* coverage = params.SoftMask ? params.SoftMask->Coverage : nullptr;
   // Groups past the limit get no layer of their own (the drawing layer
   // draws them straight through), so their masks are not built either.
-  if (params.SoftMask && params.SoftMask->Source != nullptr && FGroupMasks.size() < limits::kMaxOpenGroups) {
+  if (coverage == nullptr && params.SoftMask && params.SoftMask->Source != nullptr &&
+      FGroupMasks.size() < limits::kMaxOpenGroups) {
     const TPDFSoftMask& soft = *params.SoftMask;
     const TColorRef b = soft.Backdrop;
     mask = soft.Type == smLuminosity
@@ -38,7 +85,7 @@ void TPDFPicasso::BeginGroup(const TPDFGroupParams& params) {
   style.knockout = params.Knockout;
   style.blend = ToBlend(params.BlendMode);
   style.opacity = params.Alpha;
-  style.soft_mask = mask.get();
+  style.soft_mask = coverage != nullptr ? coverage : mask.get();
   if (params.SoftMask) {
     style.mask_x = params.SoftMask->X;
     style.mask_y = params.SoftMask->Y;

@@ -3,14 +3,21 @@
 #include <cmath>
 
 #include "render/surface.h"
+#include "render/surface_values.h"
 
 namespace quarvel::render {
 
 namespace {
 
-uint8_t OpacityByte(double alpha) {
-  if (std::isnan(alpha)) return 255;
-  return static_cast<uint8_t>(std::nearbyint(std::clamp(alpha, 0.0, 1.0) * 255.0));
+// The box around the parallelogram with these three corners.
+std::optional<draw::Rect> ParallelogramBounds(draw::Point upperLeft, draw::Point upperRight, draw::Point lowerLeft) {
+  const draw::Point lowerRight{upperRight.x + lowerLeft.x - upperLeft.x, upperRight.y + lowerLeft.y - upperLeft.y};
+  const double x0 = std::min({upperLeft.x, upperRight.x, lowerLeft.x, lowerRight.x});
+  const double x1 = std::max({upperLeft.x, upperRight.x, lowerLeft.x, lowerRight.x});
+  const double y0 = std::min({upperLeft.y, upperRight.y, lowerLeft.y, lowerRight.y});
+  const double y1 = std::max({upperLeft.y, upperRight.y, lowerLeft.y, lowerRight.y});
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return std::nullopt;
+  return draw::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
@@ -56,13 +63,14 @@ void TPDFPicasso::DrawImage(const draw::Image& image, const draw::Matrix& imageT
     if (keyed == nullptr) return;
     source = keyed.get();
   }
-  const uint8_t opacity = OpacityByte(FFillAlpha);
+  const uint8_t opacity = surface::AlphaByte(FFillAlpha);
   if (masking.SoftMask != nullptr || opacity < 255) {
     masked = source->Masked(masking.SoftMask, opacity);
     if (masked == nullptr) return;
     source = masked.get();
   }
-  DrawAnyImagePoints(*source, upperLeft, upperRight, lowerLeft, nullptr, masking.Sharp);
+  Masked(ParallelogramBounds(upperLeft, upperRight, lowerLeft),
+         [&] { DrawAnyImagePoints(*source, upperLeft, upperRight, lowerLeft, nullptr, masking.Sharp); });
 }
 
 void TPDFPicasso::FillMask(const draw::Mask& mask, const draw::Matrix& maskToDevice, bool sharp) {
@@ -77,8 +85,10 @@ void TPDFPicasso::FillMask(const draw::Mask& mask, const draw::Matrix& maskToDev
   std::optional<draw::ClipRegion> saved;
   if (!EnterGradientBand(FFillPattern ? &*FFillPattern : nullptr, saved)) return;
   SetImageQuality();
-  FGraphics->FillMask(mask, corner(0, 0), corner(w, 0), corner(0, h), *brush,
-                      sharp ? draw::Sampling::kNearest : FSampling);
+  Masked(ParallelogramBounds(corner(0, 0), corner(w, 0), corner(0, h)), [&] {
+    FGraphics->FillMask(mask, corner(0, 0), corner(w, 0), corner(0, h), *brush,
+                        sharp ? draw::Sampling::kNearest : FSampling);
+  });
   SetVectorQuality();
   if (saved) FGraphics->SetClip(*saved);
 }

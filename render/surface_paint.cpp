@@ -5,26 +5,19 @@
 #include "base/limits.h"
 #include "render/pattern.h"
 #include "render/surface.h"
+#include "render/surface_values.h"
 
 namespace quarvel::render {
 
 namespace {
 
-uint8_t AlphaByte(double alpha) {
-  if (std::isnan(alpha)) return 255;
-  return static_cast<uint8_t>(std::nearbyint(std::clamp(alpha, 0.0, 1.0) * 255.0));
-}
+using surface::AlphaByte;
+using surface::Channel;
+using surface::Shifted;
 
 draw::Argb ToArgb(TColorRef color, uint8_t alpha) {
   return draw::MakeArgb(alpha, RedOf(color), GreenOf(color), BlueOf(color));
 }
-
-uint8_t Channel(double value) {
-  return static_cast<uint8_t>(std::nearbyint(ClampNumber(value, 0.0, 1.0, 0.0) * 255.0));
-}
-
-// The matrix with device pixel centres moved by shift.
-draw::Matrix Shifted(const draw::Matrix& m, double shift) { return {m.a, m.b, m.c, m.d, m.e + shift, m.f + shift}; }
 
 // Length of the image of the unit x vector: how many pixels one user unit
 // is along x.
@@ -72,25 +65,7 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
   const uint8_t a = AlphaByte(alpha);
   if (!paint || paint->Pattern == nullptr) return draw::SolidBrush{ToArgb(color, a)};
   const TKexPattern& pattern = *paint->Pattern;
-  if (pattern.GetPatternType() == pkAxialGradient) {
-    draw::LinearGradientBrush gradient;
-    gradient.start = {pattern.GetCoords(0), pattern.GetCoords(1)};
-    gradient.end = {pattern.GetCoords(2), pattern.GetCoords(3)};
-    gradient.extend = draw::GradientExtend::kPad;
-    gradient.transform = Shifted(paint->PatternToDevice, FPixelShift);
-    // The samples are spread evenly from 0 to 1; past the stop limit an
-    // evenly spaced subset of them is taken, both ends included.
-    const int count = pattern.GetRGBCount();
-    const int stops = std::min(count, limits::kMaxGradientStops);
-    for (int k = 0; k < stops; ++k) {
-      const int i = stops > 1 ? static_cast<int>(std::lround(static_cast<double>(k) * (count - 1) / (stops - 1))) : 0;
-      const double offset = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
-      gradient.stops.push_back({offset, draw::MakeArgb(a, Channel(pattern.GetRGB(i, 0)), Channel(pattern.GetRGB(i, 1)),
-                                                       Channel(pattern.GetRGB(i, 2)))});
-    }
-    if (gradient.stops.empty()) return std::nullopt;
-    return gradient;
-  }
+  if (pattern.GetPatternType() != pkTileImage) return ShadingBrush(*paint, a);
   if (pattern.GetPatternType() == pkTileImage) {
     const draw::Image* image = TileImage(pattern, color);
     const TKexTileCell cell = pattern.GetTileCell();
@@ -109,10 +84,32 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
   return std::nullopt;
 }
 
-void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* gradient) {
+void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* paint) {
+  const TKexPattern* pattern = paint != nullptr ? paint->Pattern : nullptr;
+  const bool shading = pattern != nullptr && pattern->GetPatternType() != pkTileImage &&
+                       pattern->GetPatternType() != pkNothing && FModel == pmGDIPlus;
+  if (!shading) {
+    FGraphics->FillPath(path, brush);
+    return;
+  }
+  // A pattern's background fills the whole area first; the shading then
+  // keeps to its box, and a gradient to the extent of its ends.
+  if (const auto& background = pattern->GetBackground()) {
+    FGraphics->FillPath(path, draw::SolidBrush{draw::MakeArgb(AlphaByte(FFillAlpha), Channel(background->Red),
+                                                              Channel(background->Green), Channel(background->Blue))});
+  }
   std::optional<draw::ClipRegion> saved;
-  if (!EnterGradientBand(gradient, saved)) return;
+  if (!EnterShadingBox(*paint, saved) || !EnterGradientBand(paint, saved)) {
+    if (saved) FGraphics->SetClip(*saved);
+    return;
+  }
+  // Meshes and sampled functions are opaque images; the fill alpha goes
+  // onto them as a whole.
+  const bool faded = (pattern->GetPatternType() == pkMesh || pattern->GetPatternType() == pkFunctionShading) &&
+                     AlphaByte(FFillAlpha) < 255;
+  if (faded) FGraphics->BeginGroup({.opacity = FFillAlpha});
   FGraphics->FillPath(path, brush);
+  if (faded) FGraphics->EndGroup();
   if (saved) FGraphics->SetClip(*saved);
 }
 
@@ -151,15 +148,29 @@ bool TPDFPicasso::EnterGradientBand(const TPDFPatternPaint* gradient, std::optio
   band.LineTo(corner(t1, reach));
   band.LineTo(corner(t0, reach));
   band.Close();
-  saved = FGraphics->GetClip();
+  if (!saved) saved = FGraphics->GetClip();
   FGraphics->IntersectClip(band);
   return true;
 }
 
+namespace {
+
+// The bounds of a stroke of the pen along the path: its bounds grown by
+// the miter length a join can reach.
+std::optional<draw::Rect> StrokeBounds(const draw::Path& path, const draw::Pen& pen) {
+  std::optional<draw::Rect> bounds = path.Bounds();
+  if (!bounds) return bounds;
+  const double reach = pen.width / 2 * std::max(1.0, pen.join == draw::LineJoin::kMiter ? pen.miter_limit : 1.5) + 1;
+  if (!std::isfinite(reach)) return std::nullopt;
+  return draw::Rect{bounds->x - reach, bounds->y - reach, bounds->width + 2 * reach, bounds->height + 2 * reach};
+}
+
+}  // namespace
+
 void TPDFPicasso::FillPath() {
   if (draw::Path* path = FinishPath()) {
     if (const auto brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha)) {
-      FillWith(*path, *brush, FFillPattern ? &*FFillPattern : nullptr);
+      Masked(path->Bounds(), [&] { FillWith(*path, *brush, FFillPattern ? &*FFillPattern : nullptr); });
     }
     ApplyPendingClip();
   }
@@ -169,7 +180,9 @@ void TPDFPicasso::FillPath() {
 void TPDFPicasso::StrokePath() {
   if (draw::Path* path = FinishPath()) {
     // Pattern strokes are drawn in the stroke colour.
-    if (const auto pen = MakePen()) FGraphics->StrokePath(*path, *pen);
+    if (const auto pen = MakePen()) {
+      Masked(StrokeBounds(*path, *pen), [&] { FGraphics->StrokePath(*path, *pen); });
+    }
     ApplyPendingClip();
   }
   EndPath();
@@ -177,10 +190,13 @@ void TPDFPicasso::StrokePath() {
 
 void TPDFPicasso::StrokeAndFillPath() {
   if (draw::Path* path = FinishPath()) {
-    if (const auto brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha)) {
-      FillWith(*path, *brush, FFillPattern ? &*FFillPattern : nullptr);
-    }
-    if (const auto pen = MakePen()) FGraphics->StrokePath(*path, *pen);
+    const auto brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha);
+    const auto pen = MakePen();
+    // Under a soft mask fill and stroke are one object.
+    Masked(pen ? StrokeBounds(*path, *pen) : path->Bounds(), [&] {
+      if (brush) FillWith(*path, *brush, FFillPattern ? &*FFillPattern : nullptr);
+      if (pen) FGraphics->StrokePath(*path, *pen);
+    });
     ApplyPendingClip();
   }
   EndPath();
@@ -252,7 +268,7 @@ void TPDFPicasso::FillClippingPath() {
   if (!brush) return;
   draw::Path area;
   area.AddRect(bounds);
-  FillWith(area, *brush, FFillPattern ? &*FFillPattern : nullptr);
+  Masked(bounds, [&] { FillWith(area, *brush, FFillPattern ? &*FFillPattern : nullptr); });
 }
 
 }  // namespace quarvel::render

@@ -50,6 +50,9 @@ enum TPDFSoftMaskType : uint8_t { smAlpha = 0, smLuminosity = 1 };
 struct TPDFSoftMask {
   TPDFSoftMaskType Type = smAlpha;
   const draw::Image* Source = nullptr;
+  // The coverage made already (Type, Source and Backdrop then unused),
+  // mask pixel (0, 0) lying on device pixel (X, Y).
+  const draw::Mask* Coverage = nullptr;
   int32_t X = 0;
   int32_t Y = 0;
   // Luminosity masks: the colour the content is composited over first.

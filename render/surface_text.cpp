@@ -1,4 +1,6 @@
 // TPDFPicasso: text objects and glyph outlines.
+#include <cmath>
+
 #include "render/surface.h"
 
 #include "base/limits.h"
@@ -119,7 +121,8 @@ void TPDFPicasso::AppendGlyph(draw::Path& path, const pdf::fonts::TGlyphOutline&
 
 void TPDFPicasso::DrawGlyphs(std::span<const TPDFGlyphPlacement> glyphs, int32_t renderMode) {
   if (FGraphics == nullptr || renderMode < 0 || renderMode > 7 || glyphs.empty()) return;
-  if (renderMode == 0 && FillGlyphMasks(glyphs)) return;
+  // Under a soft mask the run's outlines are painted as one object.
+  if (renderMode == 0 && !FSoftMask && FillGlyphMasks(glyphs)) return;
   draw::Path path(draw::FillRule::kNonZero);
   for (const TPDFGlyphPlacement& glyph : glyphs) {
     if (glyph.Outline != nullptr) AppendGlyph(path, *glyph.Outline, glyph.GlyphToDevice);
@@ -135,13 +138,26 @@ void TPDFPicasso::DrawGlyph(const TPDFGenericShape& outline, const draw::Matrix&
 void TPDFPicasso::PaintGlyphPath(const draw::Path& path, int32_t renderMode) {
   if (path.empty()) return;
   const int32_t paint = renderMode & 3;  // 0 fill, 1 stroke, 2 both, 3 nothing
-  if (paint == 0 || paint == 2) {
-    if (const auto brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha)) {
-      FillWith(path, *brush, FFillPattern ? &*FFillPattern : nullptr);
+  std::optional<draw::Rect> bounds = path.Bounds();
+  if (bounds && (paint == 1 || paint == 2)) {
+    const double reach = std::max(FLineWidth, 1.0) * std::hypot(FCurrentXForm.a, FCurrentXForm.b) * FMiterLimit + 1;
+    if (std::isfinite(reach)) {
+      bounds = draw::Rect{bounds->x - reach, bounds->y - reach, bounds->width + 2 * reach, bounds->height + 2 * reach};
+    } else {
+      bounds.reset();
     }
   }
-  if (paint == 1 || paint == 2) {
-    if (const auto pen = MakePen()) FGraphics->StrokePath(path, *pen);
+  if (paint != 3) {
+    Masked(bounds, [&] {
+      if (paint == 0 || paint == 2) {
+        if (const auto brush = MakeBrush(FFillPattern, FFillColor, FFillAlpha)) {
+          FillWith(path, *brush, FFillPattern ? &*FFillPattern : nullptr);
+        }
+      }
+      if (paint == 1 || paint == 2) {
+        if (const auto pen = MakePen()) FGraphics->StrokePath(path, *pen);
+      }
+    });
   }
   if (renderMode >= 4 && FInText && FModel == pmGDIPlus &&
       FTextClip.point_count() + path.point_count() <= limits::kMaxTextClipPoints) {

@@ -291,6 +291,8 @@ class TextRecorder final : public TPDFGenericCanvas {
   void SetMiterLimit(double) override {}
   void SetLineDash(std::span<const float>, double) override {}
   void SetBlendMode(TPDFBlendMode) override {}
+  void SetSoftMask(std::optional<TPDFSoftMask>) override {}
+  std::optional<draw::Rect> ClipBounds() const override { return std::nullopt; }
   void SetCurrentXForm(const draw::Matrix&) override {}
   draw::Matrix GetCurrentXForm() const override { return {}; }
   void SetClippingPath(TPDFFillMode) override {}

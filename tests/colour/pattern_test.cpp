@@ -51,7 +51,9 @@ TEST_F(PatternTest, AxialShadingPatternCarriesGeometryAndStops) {
   EXPECT_EQ(p->GetDomain(1), 2);
   EXPECT_TRUE(p->GetExtend(0));
   EXPECT_FALSE(p->GetExtend(1));
-  EXPECT_EQ(Stops(*p), (std::vector<Rgb8>{{255, 0, 0}, {0, 0, 255}}));
+  // The samples run over the shading's Domain: t = 0.5 is half way, and
+  // t = 2 lies past the function's own domain, which limits it to 1.
+  EXPECT_EQ(Stops(*p), (std::vector<Rgb8>{{128, 0, 128}, {0, 0, 255}}));
   // Out-of-range indices read 0.
   EXPECT_EQ(p->GetMatrix(6), 0);
   EXPECT_EQ(p->GetCoords(-1), 0);
@@ -104,27 +106,78 @@ TEST_F(PatternTest, DeviceNShadingGoesThroughItsTintTransform) {
 
 TEST_F(PatternTest, UnpaintableShadings) {
   const char* cases[] = {
-      "/ColorSpace [/Lab << >>] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [100 0 0] >>",
-      "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Function << /FunctionType 2 /Domain [0 1] >>",
-      "/ColorSpace /DeviceRGB /Function [<< /FunctionType 2 /Domain [0 1] >> << /FunctionType 2 /Domain [0 1] >> "
-      "<< /FunctionType 2 /Domain [0 1] >>]",                                     // function arrays
+      "/ColorSpace /DeviceRGB /Function [<< /FunctionType 2 /Domain [0 1] >> << /FunctionType 2 /Domain [0 1] >>]",
       "/ColorSpace /DeviceRGB /Function << /FunctionType 2 /Domain [0 1] >>",    // one output for three
       "/ColorSpace /DeviceRGB /Function << /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0] /C1 [1 1 1] >>",
       "/ColorSpace /DeviceRGB",
       "/ColorSpace /DeviceRGB /Coords [0 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] >>",
+      "/ColorSpace /Pattern /Function << /FunctionType 2 /Domain [0 1] >>",
   };
   for (const char* body : cases) {
     auto p = Populated(Parse("<< /ShadingType 2 " + std::string(body) + (std::string(body).find("Coords") == std::string::npos ? " /Coords [0 0 1 1]" : "") + " >>"));
     EXPECT_EQ(p->GetPatternType(), pkNothing) << body;
     EXPECT_EQ(p->GetRGBCount(), 0) << body;
   }
-  // Radial and mesh shadings paint nothing either.
-  EXPECT_EQ(Populated(Parse("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 0 0 0 10] /Function " +
+  // Radial shadings with a negative radius, meshes without data, and
+  // shading types that do not exist.
+  EXPECT_EQ(Populated(Parse("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 -1 0 0 10] /Function " +
                             std::string(kRedToBlue) + " >>"))->GetPatternType(),
             pkNothing);
-  EXPECT_EQ(Populated(Stream("<< /ShadingType 4 /ColorSpace /DeviceRGB >>", "mesh"))->GetPatternType(), pkNothing);
+  EXPECT_EQ(Populated(Parse("<< /ShadingType 4 /ColorSpace /DeviceRGB >>"))->GetPatternType(), pkNothing);
+  EXPECT_EQ(Populated(Parse("<< /ShadingType 8 /ColorSpace /DeviceRGB >>"))->GetPatternType(), pkNothing);
   EXPECT_EQ(Populated(Parse("<< /PatternType 2 >>"))->GetPatternType(), pkNothing);
   EXPECT_EQ(Populated(Parse("7"))->GetPatternType(), pkNothing);
+}
+
+TEST_F(PatternTest, EveryShadingTypeAndSpaceIsSetUp) {
+  struct Case {
+    std::string dict;
+    TKexPaintKind kind;
+    std::vector<Rgb8> stops;  // checked when not empty
+  };
+  const std::string exp3 = "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] >>";
+  const Case cases[] = {
+      {"<< /ShadingType 2 /ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] >>] /Coords [0 0 1 0] "
+       "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [100 0 0] >> >>",
+       pkAxialGradient, {{0, 0, 0}, {255, 255, 255}}},
+      {"<< /ShadingType 2 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Coords [0 0 1 0] "
+       "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] >> >>",
+       pkAxialGradient, {{255, 0, 0}, {0, 255, 0}}},
+      // One function per component.
+      {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function [" + exp3 + " " +
+           "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] >> << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>] >>",
+       pkAxialGradient, {{0, 0, 255}, {255, 0, 0}}},
+      {"<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [0 0 0 0 0 10] /Function " + exp3 + " >>",
+       pkRadialGradient, {{0, 0, 0}, {255, 255, 255}}},
+  };
+  for (const Case& c : cases) {
+    auto p = Populated(Parse(c.dict));
+    EXPECT_EQ(p->GetPatternType(), c.kind) << c.dict;
+    if (!c.stops.empty()) {
+      EXPECT_EQ(Stops(*p), c.stops) << c.dict;
+    }
+  }
+  // A function-based shading keeps its function of two inputs and samples
+  // it at any point of its domain; a function of one input does not fit.
+  Define(9, Stream("<< /FunctionType 4 /Domain [0 2 0 1] /Range [0 1] >>", "{ add 3 div }"));
+  auto f = Populated(Parse("<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 2 0 1] /Matrix [10 0 0 10 0 0] "
+                           "/Function 9 0 R >>"));
+  ASSERT_EQ(f->GetPatternType(), pkFunctionShading);
+  EXPECT_EQ(f->GetFunctionDomain(1), 2);
+  EXPECT_EQ(f->GetFunctionMatrix()[0], 10);
+  EXPECT_NEAR(f->SampleFunction(2, 1).Red, 1.0, 1e-9);
+  EXPECT_NEAR(f->SampleFunction(1.5, 0).Green, 0.5, 1e-9);
+  EXPECT_EQ(Populated(Parse("<< /ShadingType 1 /ColorSpace /DeviceGray /Function " + exp3 + " >>"))->GetPatternType(),
+            pkNothing);
+  // Background only for shading patterns, not for shadings painted by sh.
+  const std::string radial = "<< /ShadingType 3 /ColorSpace /DeviceRGB /Background [0 1 0] /BBox [0 0 5 5] "
+                             "/Coords [0 0 0 0 0 10] /Function " + std::string(kRedToBlue) + " >>";
+  auto pattern = Populated(Parse("<< /PatternType 2 /Shading " + radial + " >>"));
+  ASSERT_TRUE(pattern->GetBackground().has_value());
+  EXPECT_EQ(pattern->GetBackground()->Green, 1.0);
+  ASSERT_TRUE(pattern->GetShadingBBox().has_value());
+  EXPECT_EQ((*pattern->GetShadingBBox())[2], 5);
+  EXPECT_FALSE(Populated(Parse(radial))->GetBackground().has_value());
 }
 
 TEST_F(PatternTest, AxialSampleCountIsBounded) {

@@ -14,6 +14,9 @@ class TPDFType2Function final : public TPDFFunction {
 
   TPDFType2Function() = default;
 
+  // The exponent: 1 makes the function linear in its input.
+  double GetN() const { return FN; }
+
  private:
   std::vector<double> FC0;  // as long as the outputs
   std::vector<double> FC1;

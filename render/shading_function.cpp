@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/limits.h"
+#include "render/function_exponential.h"
 
 namespace quarvel::render {
 
@@ -49,8 +50,18 @@ bool TPDFShadingFunction::Load(TPDFObject* source, int inputs, int components, c
 }
 
 int TPDFShadingFunction::Steps() const {
+  // A linear function is described by its two ends; any other (a curve,
+  // the kinks of a stitching function, a sampled table) by as many
+  // samples as a gradient takes stops, or its own sample count when that
+  // is larger.
+  bool linear = true;
   int steps = 2;
-  for (const auto& f : FFunctions) steps = std::max(steps, f->GetSteps());
+  for (const auto& f : FFunctions) {
+    const auto* exponential = dynamic_cast<const TPDFType2Function*>(f.get());
+    linear = linear && exponential != nullptr && exponential->GetN() == 1;
+    steps = std::max(steps, f->GetSteps());
+  }
+  if (!linear) steps = std::max(steps, static_cast<int>(limits::kMaxGradientStops));
   return std::min(steps, static_cast<int>(limits::kMaxShadingSamples));
 }
 

@@ -156,6 +156,9 @@ class TPDFPicasso final : public TPDFGenericCanvas {
                                        double alpha);
   std::optional<draw::Pen> MakePen();
   void FillWith(const draw::Path& path, const draw::Brush& brush, const TPDFPatternPaint* paint);
+  // Strokes with the pen; a shading as stroke pattern paints the stroke
+  // (tiling patterns stroke in the stroke colour).
+  void StrokeWith(const draw::Path& path, const draw::Pen& pen);
   // The brush of a shading (axial, radial, function-based or mesh).
   std::optional<draw::Brush> ShadingBrush(const TPDFPatternPaint& paint, uint8_t alpha);
   // A function-based shading sampled at the resolution the page needs;

@@ -113,6 +113,24 @@ void TPDFPicasso::FillWith(const draw::Path& path, const draw::Brush& brush, con
   if (saved) FGraphics->SetClip(*saved);
 }
 
+void TPDFPicasso::StrokeWith(const draw::Path& path, const draw::Pen& pen) {
+  const TPDFPatternPaint* paint = FStrokePattern ? &*FStrokePattern : nullptr;
+  const TKexPattern* pattern = paint != nullptr ? paint->Pattern : nullptr;
+  std::optional<draw::Brush> brush;
+  if (FModel == pmGDIPlus && pattern != nullptr && pattern->GetPatternType() != pkNothing &&
+      pattern->GetPatternType() != pkTileImage) {
+    brush = MakeBrush(FStrokePattern, FStrokeColor, FStrokeAlpha);
+  }
+  if (!brush) {
+    FGraphics->StrokePath(path, pen);
+    return;
+  }
+  // A shading stroke keeps to the shading's box and its gradient's band.
+  std::optional<draw::ClipRegion> saved;
+  if (EnterShadingBox(*paint, saved) && EnterGradientBand(paint, saved)) FGraphics->StrokePath(path, pen, *brush);
+  if (saved) FGraphics->SetClip(*saved);
+}
+
 bool TPDFPicasso::EnterGradientBand(const TPDFPatternPaint* gradient, std::optional<draw::ClipRegion>& saved) {
   const TKexPattern* pattern = gradient != nullptr ? gradient->Pattern : nullptr;
   if (pattern == nullptr || pattern->GetPatternType() != pkAxialGradient ||
@@ -181,7 +199,7 @@ void TPDFPicasso::StrokePath() {
   if (draw::Path* path = FinishPath()) {
     // Pattern strokes are drawn in the stroke colour.
     if (const auto pen = MakePen()) {
-      Masked(StrokeBounds(*path, *pen), [&] { FGraphics->StrokePath(*path, *pen); });
+      Masked(StrokeBounds(*path, *pen), [&] { StrokeWith(*path, *pen); });
     }
     ApplyPendingClip();
   }
@@ -195,7 +213,7 @@ void TPDFPicasso::StrokeAndFillPath() {
     // Under a soft mask fill and stroke are one object.
     Masked(pen ? StrokeBounds(*path, *pen) : path->Bounds(), [&] {
       if (brush) FillWith(*path, *brush, FFillPattern ? &*FFillPattern : nullptr);
-      if (pen) FGraphics->StrokePath(*path, *pen);
+      if (pen) StrokeWith(*path, *pen);
     });
     ApplyPendingClip();
   }

@@ -155,7 +155,7 @@ void TPDFPicasso::PaintGlyphPath(const draw::Path& path, int32_t renderMode) {
         }
       }
       if (paint == 1 || paint == 2) {
-        if (const auto pen = MakePen()) FGraphics->StrokePath(path, *pen);
+        if (const auto pen = MakePen()) StrokeWith(path, *pen);
       }
     });
   }

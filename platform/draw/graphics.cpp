@@ -107,11 +107,16 @@ void Graphics::FillRect(const Rect& rect, const Brush& brush) {
   FillPath(path, brush);
 }
 
-void Graphics::StrokePath(const Path& path, const Pen& pen) {
+void Graphics::StrokePath(const Path& path, const Pen& pen) { StrokePath(path, pen, SolidBrush{pen.color}); }
+
+void Graphics::StrokePath(const Path& path, const Pen& pen, const Brush& brush) {
   if (!path.valid()) return Skip();
+  internal::PatternPtr pattern =
+      std::holds_alternative<SolidBrush>(brush) ? nullptr : internal::MakePattern(brush);
   Begin();
   bool dash_ignored = false;
   if (internal::SetPen(cr_, pen, &dash_ignored)) {
+    if (pattern != nullptr) cairo_set_source(cr_, pattern.get());
     internal::SetPath(cr_, path);
     cairo_stroke(cr_);
     ++raster_operations_;

@@ -52,6 +52,10 @@ class Graphics {
   void FillPath(const Path& path, const Brush& brush);
   void FillRect(const Rect& rect, const Brush& brush);
   void StrokePath(const Path& path, const Pen& pen);
+  // The stroke painted with the brush instead of the pen's colour; a brush
+  // that cannot be a stroke's source (an image texture, a mesh with a
+  // lookup table) leaves the pen's colour.
+  void StrokePath(const Path& path, const Pen& pen, const Brush& brush);
 
   // The clip becomes its intersection with the path's inside (by the
   // path's fill rule). An empty path leaves nothing visible.
@@ -94,7 +98,7 @@ class Graphics {
   // lies below by the group's style, within the clip current then. A
   // layer of a group that is not isolated starts as a copy of what lies
   // below (so blend modes inside it see that backdrop) when the group is
-  // put down normally and without knockout. Groups nest; past
+  // put down normally; such a group draws without knockout. Groups nest; past
   // limits::kMaxOpenGroups open ones, further groups draw straight onto
   // the layer around them. An EndGroup without a group does nothing. The
   // blend mode set outside a group is kept and comes back at its end.

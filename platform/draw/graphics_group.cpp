@@ -53,8 +53,11 @@ void Graphics::BeginGroup(const GroupStyle& style) {
   if (!group.layered) group.knockout = false;
   // A group that is not isolated composites onto its backdrop; its layer
   // starts as a copy of that, and is put down by weighing it against what
-  // lies below, which is exact for normal blending.
-  group.backdrop = group.layered && !style.isolated && !style.knockout && style.blend == BlendMode::kNormal;
+  // lies below, which is exact for normal blending. Knockout then applies
+  // to isolated groups only: drawing in a group that is not isolated
+  // composites over what the group drew before.
+  group.backdrop = group.layered && !style.isolated && style.blend == BlendMode::kNormal;
+  if (group.backdrop) group.knockout = false;
   group.outer_blend = blend_;
   groups_.push_back(group);
   blend_ = BlendMode::kNormal;

@@ -2,6 +2,7 @@
 // and handed to the tile renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "colour_fixture.h"
@@ -72,7 +73,6 @@ TEST_F(PatternTest, AxialStopsInEverySupportedSpace) {
     const char* function;
     std::vector<Rgb8> stops;
   } cases[] = {
-      {"/DeviceRGB", "41 0 R", {{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}}},
       {"[/CalRGB << >>]", kRedToBlue, {{255, 0, 0}, {0, 0, 255}}},
       {"/DeviceCMYK", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] >>", {{255, 255, 255}, {35, 31, 32}}},
       {"[/ICCBased 40 0 R]", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] >>", {{255, 255, 255}, {0, 173, 239}}},
@@ -93,6 +93,14 @@ TEST_F(PatternTest, AxialStopsInEverySupportedSpace) {
     EXPECT_EQ(p->GetPDFPatternType(), ptShading);
     EXPECT_EQ(Stops(*p), c.stops) << c.space;
   }
+  // A sampled function is sampled as finely as a gradient takes stops; a
+  // linear one needs only its two ends.
+  auto sampled = Shading("/ColorSpace /DeviceRGB /Function 41 0 R");
+  const std::vector<Rgb8> stops = Stops(*sampled);
+  ASSERT_EQ(stops.size(), size_t(limits::kMaxGradientStops));
+  EXPECT_EQ(stops.front(), (Rgb8{0, 0, 0}));
+  EXPECT_EQ(stops[255 / 4], (Rgb8{63, 63, 63}));
+  EXPECT_EQ(stops.back(), (Rgb8{255, 255, 255}));
 }
 
 TEST_F(PatternTest, DeviceNShadingGoesThroughItsTintTransform) {
@@ -181,12 +189,14 @@ TEST_F(PatternTest, EveryShadingTypeAndSpaceIsSetUp) {
 }
 
 TEST_F(PatternTest, AxialSampleCountIsBounded) {
-  // Size 1: one sample would leave no spacing between stops; two are taken.
+  // Size 1: a single sample colours the whole gradient.
   Define(43, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [1] /BitsPerSample 8 >>",
                     std::string("\xFF\x00\x00", 3)));
   auto single = Shading("/ColorSpace /DeviceRGB /Function 43 0 R");
   ASSERT_EQ(single->GetPatternType(), pkAxialGradient);
-  EXPECT_EQ(Stops(*single), (std::vector<Rgb8>{{255, 0, 0}, {255, 0, 0}}));
+  const std::vector<Rgb8> stops = Stops(*single);
+  EXPECT_GE(stops.size(), 2u);
+  EXPECT_EQ(std::count(stops.begin(), stops.end(), Rgb8{255, 0, 0}), std::ptrdiff_t(stops.size()));
 
   // A huge Size yields no more stops than the limit.
   Define(44, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [100000] /BitsPerSample 1 >>",

@@ -1,6 +1,7 @@
 // Axial shadings (sh and shading patterns) and tiling patterns on the page.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "render_fixture.h"
@@ -82,6 +83,44 @@ TEST_F(PatternPaintTest, ShadingPatternsFillPaths) {
   // Another colour clears the pattern.
   Render("/Pattern cs /P0 scn 0 g 0 0 20 10 re f", resources);
   EXPECT_EQ(At(15, 5), kBlack8);
+}
+
+TEST_F(PatternPaintTest, EveryShadingTypePaints) {
+  // Radial: red at the centre of a circle of radius 8, blue at its rim,
+  // nothing beyond it without Extend.
+  const std::string radial = "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [10 10 0 10 10 8] /Function " +
+                             std::string(kRedToBlue) + " >>";
+  // Function-based: grey from x over [0 20], through a calculator function.
+  const std::string function = "<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 20 0 20] /Function 5 0 R >>";
+  // A free-form triangle, 16-bit coordinates over [0 20], colours in RGB.
+  const auto coord = [](int v) { return std::string{char((v * 65535 / 20) >> 8), char((v * 65535 / 20) & 255)}; };
+  std::string triangle;
+  for (const auto& [x, y, r, g, b] : {std::array{0, 0, 255, 0, 0}, {20, 0, 0, 255, 0}, {0, 20, 0, 0, 255}}) {
+    triangle += std::string(1, '\0') + coord(x) + coord(y) + char(r) + char(g) + char(b);
+  }
+  const std::vector<std::string> extra = {
+      StreamObject("/FunctionType 4 /Domain [0 20 0 20] /Range [0 1]", "{ pop 20 div }"),
+      StreamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 "
+                   "/Decode [0 20 0 20 0 1 0 1 0 1]", triangle),
+  };
+  const std::string resources = "<< /Shading << /R " + radial + " /F " + function + " /T 6 0 R >> >>";
+
+  Render("/R sh", resources, extra);
+  EXPECT_EQ(Error, "");
+  EXPECT_GT(At(10, 10).R, 230);
+  EXPECT_GT(At(17, 10).B, 180);
+  EXPECT_EQ(At(0, 0), kWhite8);
+
+  Render("/F sh", resources, extra);
+  EXPECT_LT(At(0, 10).R, 15);
+  EXPECT_NEAR(At(10, 10).R, 134, 8);
+  EXPECT_GT(At(19, 3).R, 240);
+
+  Render("/T sh", resources, extra);
+  EXPECT_GT(At(1, 1).R, 200);
+  EXPECT_GT(At(17, 1).G, 150);
+  EXPECT_GT(At(1, 17).B, 150);
+  EXPECT_EQ(At(18, 18), kWhite8);  // beyond the triangle
 }
 
 TEST_F(PatternPaintTest, TilingPatternsRepeatTheirCell) {

@@ -2,8 +2,9 @@
 # Page conversion speed, side by side: quarvel (the quarvel host through the
 # server, JPEG), pdftoppm (JPEG) and mutool draw (PNG; it writes no JPEG) at
 # 96 dots per inch, over a blank 100-page file, a vector-heavy file, a
-# 50-page text file (standard fonts, not embedded), a 10-page scan (300 dpi
-# CCITT G4 pages) and a 10-page photo file (large RGB and CMYK JPEGs) that
+# 50-page text file (standard fonts, not embedded), 10 pages of large
+# soft-masked transparency groups, 10 pages of mesh shadings, a 10-page scan
+# (300 dpi CCITT G4 pages) and a 10-page photo file (large RGB and CMYK JPEGs) that
 # are made on the spot, and tracemonkey.pdf of the corpus (embedded Type 1
 # text) when the corpus is there. Uses hyperfine when installed, else a
 # loop timed with date; prints each tool's time and its ratio to quarvel,
@@ -95,6 +96,87 @@ FONTS = (b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont 
          b" /F3 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>")
 write("text50.pdf", [text_page() for _ in range(50)], FONTS)
 
+# 10 pages of transparency: each page paints 12 large transparency groups,
+# every one through a luminosity soft mask made of a radial shading, with
+# half-opaque shapes and a blend mode inside.
+def masked_page(i):
+    ops = []
+    for k in range(12):
+        x, y = (k % 3) * 200, (k // 3) * 190
+        ops.append("q 1 0 0 1 %d %d cm /M%d gs /G Do Q" % (x, y, k % 2))
+    return "\n".join(ops).encode()
+def write_masked(name, n):
+    # The mask's group and the painted group follow the pages.
+    mask_obj, group_obj = 3 + 2 * n, 4 + 2 * n
+    resources = (b" /Resources << /ExtGState << /M0 << /SMask << /S /Luminosity /G %d 0 R >> /BM /Multiply >>"
+                 b" /M1 << /SMask << /S /Luminosity /G %d 0 R /BC [0.3] >> /ca 0.8 >> >>"
+                 b" /XObject << /G %d 0 R >> >>" % (mask_obj, mask_obj, group_obj))
+    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
+            2: b"<< /Type /Pages /Count %d /Kids [%s] /MediaBox [0 0 612 792] >>"
+               % (n, b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(n)))}
+    for i in range(n):
+        c = masked_page(i)
+        objs[3 + 2 * i] = b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R%s >>" % (4 + 2 * i, resources)
+        objs[4 + 2 * i] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(c), c)
+    mask = b"/Sh sh"
+    objs[mask_obj] = (b"<< /Type /XObject /Subtype /Form /BBox [0 0 220 200] /Group << /S /Transparency /CS /DeviceGray >>"
+                 b" /Resources << /Shading << /Sh << /ShadingType 3 /ColorSpace /DeviceGray /Coords [110 100 0 110 100 110]"
+                 b" /Function << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >> >> /Length %d >>\nstream\n%s\nendstream"
+                 % (len(mask), mask))
+    body = "\n".join("%.2f %.2f %.2f rg %d %d 90 90 re f" % (rnd.random(), rnd.random(), rnd.random(),
+                                                           rnd.randint(0, 130), rnd.randint(0, 110)) for _ in range(20))
+    body = ("/H gs " + body).encode()
+    objs[group_obj] = (b"<< /Type /XObject /Subtype /Form /BBox [0 0 220 200] /Group << /S /Transparency /I true >>"
+                 b" /Resources << /ExtGState << /H << /ca 0.6 /BM /Screen >> >> >> /Length %d >>\nstream\n%s\nendstream"
+                 % (len(body), body))
+    save(name, objs)
+write_masked("masked10.pdf", 10)
+
+# 10 pages of mesh shadings: a Coons patch mesh of 40 x 50 patches with
+# colours at the corners, and a triangle mesh coloured by a function.
+import struct
+def mesh_page():
+    cols, rows = 40, 50
+    def q(v, extent):
+        return struct.pack(">H", max(0, min(65535, int(v / extent * 65535))))
+    data = bytearray()
+    for r in range(rows):
+        for c in range(cols):
+            x0, y0, w, h = c * 15.3, r * 15.8, 15.3, 15.8
+            wob = lambda: rnd.uniform(-3, 3)
+            pts = [(x0, y0), (x0 + wob(), y0 + h / 3), (x0 + wob(), y0 + 2 * h / 3), (x0, y0 + h),
+                   (x0 + w / 3, y0 + h + wob()), (x0 + 2 * w / 3, y0 + h + wob()), (x0 + w, y0 + h),
+                   (x0 + w + wob(), y0 + 2 * h / 3), (x0 + w + wob(), y0 + h / 3), (x0 + w, y0),
+                   (x0 + 2 * w / 3, y0 + wob()), (x0 + w / 3, y0 + wob())]
+            data += b"\x00" + b"".join(q(x, 612) + q(y, 792) for x, y in pts)
+            for _ in range(4):
+                data += bytes(rnd.randrange(256) for _ in range(3))
+    tri = bytearray()
+    for k in range(3000):
+        x, y = rnd.uniform(0, 612), rnd.uniform(0, 792)
+        for j in range(3):
+            tri += b"\x00" + q(x + rnd.uniform(-30, 30), 612) + q(y + rnd.uniform(-30, 30), 792) + bytes([rnd.randrange(256)])
+    return bytes(data), bytes(tri)
+def write_mesh(name, n):
+    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
+            2: b"<< /Type /Pages /Count %d /Kids [%s] /MediaBox [0 0 612 792] >>"
+               % (n, b" ".join(b"%d 0 R" % (3 + 4 * i) for i in range(n)))}
+    for i in range(n):
+        base = 3 + 4 * i
+        coons, tri = mesh_page()
+        content = b"/C sh q 0.5 0 0 0.5 153 198 cm /T sh Q"
+        objs[base] = (b"<< /Type /Page /Parent 2 0 R /Contents %d 0 R /Resources << /Shading << /C %d 0 R /T %d 0 R >> >> >>"
+                      % (base + 1, base + 2, base + 3))
+        objs[base + 1] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
+        objs[base + 2] = (b"<< /ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8"
+                          b" /BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1] /Length %d >>\nstream\n" % len(coons)
+                          + coons + b"\nendstream")
+        objs[base + 3] = (b"<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8"
+                          b" /BitsPerFlag 8 /Decode [0 612 0 792 0 1] /Function << /FunctionType 2 /Domain [0 1]"
+                          b" /C0 [1 1 0] /C1 [0 0 1] /N 2 >> /Length %d >>\nstream\n" % len(tri) + tri + b"\nendstream")
+    save(name, objs)
+write_mesh("mesh10.pdf", 10)
+
 # The image files: pages made of one image XObject each.
 def write_images(name, pages):
     # pages: (image dictionary entries, data, page width, page height)
@@ -180,7 +262,7 @@ if shutil.which("cjpeg"):
     write_images("photo10.pdf", pages)
 PY
 corpus="$here/../../shared/corpus/pdfjs"
-files=(blank100.pdf vector.pdf text50.pdf)
+files=(blank100.pdf vector.pdf text50.pdf masked10.pdf mesh10.pdf)
 for f in scan10.pdf photo10.pdf; do [ -f "$work/$f" ] && files+=("$f"); done
 if [ -f "$corpus/tracemonkey.pdf" ]; then
   cp "$corpus/tracemonkey.pdf" "$work/" && files+=(tracemonkey.pdf)

@@ -168,7 +168,7 @@ std::optional<TPDFSoftMask> TPDFContentRun::CurrentSoftMask() {
   if (state == nullptr) return std::nullopt;
   if (!state->Built) {
     state->Built = true;
-    state->Coverage = FCore.RenderSoftMask(*state);
+    FCore.RenderSoftMask(*state);
   }
   // A mask without a usable group masks nothing.
   if (state->Coverage == nullptr) return std::nullopt;
@@ -176,6 +176,7 @@ std::optional<TPDFSoftMask> TPDFContentRun::CurrentSoftMask() {
   mask.Coverage = state->Coverage.get();
   mask.X = state->X;
   mask.Y = state->Y;
+  mask.Outside = state->Outside;
   return mask;
 }
 

@@ -48,7 +48,10 @@ void TKexPattern::Populate(TPDFDictionary* dict, TPDFStream* stream, TPDFIndRef*
   FMesh.reset();
   FProblem.clear();
   if (dict == nullptr) return;
-  if (const auto matrix = FAccess.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6)) {
+  // A pattern's Matrix places pattern space; a shading painted by sh has
+  // none (the Matrix of a function-based shading is its own).
+  const auto matrix = FAccess.ExactNumbers(dict->FindValueByKeyName("Matrix"), 6);
+  if (matrix && dict->FindValueByKeyName("PatternType") != nullptr) {
     std::copy(matrix->begin(), matrix->end(), FPatternMatrix.begin());
   }
 

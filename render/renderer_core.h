@@ -82,9 +82,11 @@ class TPDFRendererCore {
   // channels, made once per page; nullptr when the profile is unusable.
   std::shared_ptr<const TPDFICCTransform> ICCTransform(pdf::TPDFStream* profile, int components);
   // Renders a soft mask's group over the mask's area and turns it into
-  // coverage (luminosity or alpha, through its transfer function); nullptr
-  // when the mask names no usable group.
-  std::unique_ptr<draw::Mask> RenderSoftMask(const TPDFSoftMaskState& mask);
+  // coverage (luminosity or alpha, through its transfer function), kept in
+  // mask.Coverage; that stays nullptr when the mask names no usable group.
+  // When the mask covers nothing beyond its group's box, the area shrinks
+  // to the box.
+  void RenderSoftMask(TPDFSoftMaskState& mask);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 

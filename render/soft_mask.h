@@ -24,6 +24,7 @@ struct TPDFSoftMaskState {
   // Filled in by the first use.
   bool Built = false;
   std::unique_ptr<draw::Mask> Coverage;  // nullptr: the mask could not be made
+  uint8_t Outside = 0;                   // the coverage beyond it
 };
 
 }  // namespace quarvel::render

@@ -55,6 +55,7 @@ bool TPDFPicasso::EnterMaskedPaint(const std::optional<draw::Rect>& bounds) {
   style.soft_mask = FSoftMask->Coverage;
   style.mask_x = FSoftMask->X;
   style.mask_y = FSoftMask->Y;
+  style.mask_outside = FSoftMask->Outside;
   FGraphics->BeginGroup(style);
   return true;
 }
@@ -89,6 +90,7 @@ void TPDFPicasso::BeginGroup(const TPDFGroupParams& params) {
   if (params.SoftMask) {
     style.mask_x = params.SoftMask->X;
     style.mask_y = params.SoftMask->Y;
+    if (coverage != nullptr) style.mask_outside = params.SoftMask->Outside;
   }
   FGraphics->BeginGroup(style);
   FGroupMasks.push_back(std::move(mask));

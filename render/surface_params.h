@@ -53,6 +53,8 @@ struct TPDFSoftMask {
   // The coverage made already (Type, Source and Backdrop then unused),
   // mask pixel (0, 0) lying on device pixel (X, Y).
   const draw::Mask* Coverage = nullptr;
+  // With Coverage: its value beyond its edges.
+  uint8_t Outside = 0;
   int32_t X = 0;
   int32_t Y = 0;
   // Luminosity masks: the colour the content is composited over first.

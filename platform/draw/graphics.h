@@ -143,6 +143,7 @@ class Graphics {
     double opacity = 1;
     const Mask* soft_mask = nullptr;
     int mask_x = 0, mask_y = 0;
+    uint8_t mask_outside = 0;
   };
   // The operator drawing composites with: replacing in a knockout layer,
   // else over what is there. A cairo_operator_t.

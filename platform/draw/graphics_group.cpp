@@ -47,6 +47,7 @@ void Graphics::BeginGroup(const GroupStyle& style) {
   group.soft_mask = style.soft_mask;
   group.mask_x = style.mask_x;
   group.mask_y = style.mask_y;
+  group.mask_outside = style.mask_outside;
   const bool plain = style.blend == BlendMode::kNormal && group.opacity == 1.0 && style.soft_mask == nullptr &&
                      !style.knockout;
   group.layered = (style.isolated || !plain) && groups_.size() < limits::kMaxOpenGroups;
@@ -107,6 +108,19 @@ void Graphics::EndGroup() {
       cairo_pattern_set_extend(coverage.get(), CAIRO_EXTEND_NONE);
       cairo_pattern_set_filter(coverage.get(), CAIRO_FILTER_NEAREST);
       cairo_mask(cr_, coverage.get());
+      if (group.mask_outside > 0) {
+        // Beyond the mask the layer shows at the mask's outside coverage.
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+        cairo_save(cr_);
+        cairo_new_path(cr_);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+        cairo_rectangle(cr_, group.mask_x, group.mask_y, mask->width(), mask->height());
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, group.mask_outside / 255.0 * group.opacity);
+        cairo_restore(cr_);
+      }
     } else {
       Skip();
     }

@@ -28,11 +28,14 @@ struct GroupStyle {
   // 0 to 1; the whole layer is put down at this opacity.
   double opacity = 1;
   // When set, the layer shows through the mask: mask pixel (x, y) covers
-  // bitmap pixel (x + mask_x, y + mask_y), and nothing of the layer shows
-  // beyond the mask's edges. Borrowed until the group ends.
+  // bitmap pixel (x + mask_x, y + mask_y), and beyond the mask's edges the
+  // layer shows at mask_outside. Borrowed until the group ends.
   const Mask* soft_mask = nullptr;
   int mask_x = 0;
   int mask_y = 0;
+  // The coverage the mask has beyond its edges (0: the layer does not show
+  // there).
+  uint8_t mask_outside = 0;
 };
 
 }  // namespace quarvel::draw

@@ -76,6 +76,16 @@ TEST(Group, OpacityAndSoftMaskApplyToTheWholeLayer) {
   g.EndGroup();
   EXPECT_EQ(CountColor(*bitmap, kRed), 16);
   EXPECT_EQ(CountColor(*bitmap, kRed, 2, 0, 2, 8), 16);
+
+  // Beyond its edges a mask may still let part of the layer through.
+  bitmap->Fill(kWhite);
+  g.BeginGroup({.soft_mask = mask.get(), .mask_x = 2, .mask_outside = 128});
+  g.FillRect({0, 0, 8, 8}, SolidBrush{kRed});
+  g.EndGroup();
+  EXPECT_EQ(CountColor(*bitmap, kRed), 16);      // the mask's covered columns
+  EXPECT_EQ(bitmap->Pixel(4, 4), kWhite);         // inside the mask, uncovered
+  EXPECT_EQ(bitmap->Pixel(0, 4), MakeRgb(255, 127, 127));  // beyond it
+  EXPECT_EQ(bitmap->Pixel(7, 4), MakeRgb(255, 127, 127));
 }
 
 TEST(Group, KnockoutLetsLaterDrawingReplaceEarlier) {

@@ -57,6 +57,22 @@ const Allowance kAllowances[] = {
     {"colours_lab", 6.0, kMaxFarPixels,
      "Lab colours go through the colour manager's fixed formula with the D65 white point; the reference "
      "converts them its own way, up to about 35 levels apart for strong greens"},
+    {"shading_radial_cases", kMaxMeanDifference, 0.004,
+     "where the start circle touches the end circle from inside, the extension past the end stops at a "
+     "straight line through the touching point; the reference extends to a large but finite circle, whose "
+     "edge bows up to 5 pixels away from that line at the cell's ends. The reference also leaves the edges of "
+     "the extended cones unsmoothed, where ours are smoothed and the JPEG darkens them (saturated blue on white)"},
+    {"shadings_cmyk", kMaxMeanDifference, 0.0015,
+     "the reference paints shadings without anti-aliasing and leaves out the last pixel column at the right "
+     "edge of mesh triangles; the JPEG's half-resolution colour darkens our smoothed edges of saturated blue "
+     "and red against white. Together about 190 pixels along the edges of the cells"},
+    {"shadings_rgb", kMaxMeanDifference, 0.0015,
+     "the reference paints shadings without anti-aliasing and leaves out the last pixel column at the right "
+     "edge of mesh triangles; the JPEG's half-resolution colour darkens our smoothed edges of saturated blue "
+     "and red against white. Together about 190 pixels along the edges of the cells"},
+    {"soft_masks_transfer", 11.0, 0.09,
+     "the reference ignores the transfer function (/TR) of soft masks and draws every cell as if it had none, "
+     "so all four differ over most of their area; pdftoppm, which applies it, draws what ours does"},
     {"tiling", kMaxMeanDifference, 0.004,
      "a pattern fill is cut to its shape without anti-aliasing, so pixels along the shape's edge keep the "
      "cell colours the reference blends away"},

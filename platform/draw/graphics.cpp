@@ -53,6 +53,7 @@ void Graphics::ApplyClip(cairo_t* cr) const {
 
 void Graphics::FillPath(const Path& path, const Brush& brush) {
   if (!path.valid()) return Skip();
+  if (InKnockout()) return KnockoutDraw(path, nullptr, [&] { FillPath(path, brush); });
   if (const auto* given = std::get_if<TextureBrush>(&brush)) {
     if (given->image == nullptr) return Skip();
     std::unique_ptr<Image> reduced;
@@ -111,6 +112,7 @@ void Graphics::StrokePath(const Path& path, const Pen& pen) { StrokePath(path, p
 
 void Graphics::StrokePath(const Path& path, const Pen& pen, const Brush& brush) {
   if (!path.valid()) return Skip();
+  if (InKnockout()) return KnockoutDraw(path, &pen, [&] { StrokePath(path, pen, brush); });
   internal::PatternPtr pattern =
       std::holds_alternative<SolidBrush>(brush) ? nullptr : internal::MakePattern(brush);
   Begin();

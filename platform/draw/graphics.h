@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -26,6 +27,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace quarvel::draw {
 
@@ -144,7 +146,17 @@ class Graphics {
     const Mask* soft_mask = nullptr;
     int mask_x = 0, mask_y = 0;
     uint8_t mask_outside = 0;
+    // A knockout group that is not isolated: its backdrop as it began.
+    std::shared_ptr<cairo_pattern_t> initial;
   };
+  // Whether drawing now goes into a knockout group (and not already
+  // through KnockoutDraw).
+  bool InKnockout() const;
+  // Inside a knockout group: draw paints onto the group's initial backdrop,
+  // which then replaces the layer where shape (stroked with pen when given)
+  // covers it.
+  void KnockoutDraw(const Path& shape, const Pen* pen, const std::function<void()>& draw);
+  bool knockout_element_ = false;
   // The operator drawing composites with: replacing in a knockout layer,
   // else over what is there. A cairo_operator_t.
   int DrawOperator() const;

@@ -54,11 +54,8 @@ void Graphics::BeginGroup(const GroupStyle& style) {
   if (!group.layered) group.knockout = false;
   // A group that is not isolated composites onto its backdrop; its layer
   // starts as a copy of that, and is put down by weighing it against what
-  // lies below, which is exact for normal blending. Knockout then applies
-  // to isolated groups only: drawing in a group that is not isolated
-  // composites over what the group drew before.
+  // lies below, which is exact for normal blending.
   group.backdrop = group.layered && !style.isolated && style.blend == BlendMode::kNormal;
-  if (group.backdrop) group.knockout = false;
   group.outer_blend = blend_;
   groups_.push_back(group);
   blend_ = BlendMode::kNormal;
@@ -73,8 +70,76 @@ void Graphics::BeginGroup(const GroupStyle& style) {
     cairo_set_source_surface(cr_, below, 0, 0);
     cairo_paint(cr_);
     ++raster_operations_;
+    // Each drawing of a knockout group composites with this backdrop
+    // alone; a copy of it is kept.
+    if (group.knockout) {
+      cairo_surface_t* layer = cairo_get_group_target(cr_);
+      cairo_surface_flush(layer);
+      cairo_surface_t* copy = cairo_surface_create_similar_image(layer, CAIRO_FORMAT_ARGB32,
+                                                                 cairo_image_surface_get_width(layer),
+                                                                 cairo_image_surface_get_height(layer));
+      double dx = 0, dy = 0;
+      cairo_surface_get_device_offset(layer, &dx, &dy);
+      cairo_surface_set_device_offset(copy, dx, dy);
+      cairo_t* c = cairo_create(copy);
+      cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(c, layer, 0, 0);
+      cairo_paint(c);
+      cairo_destroy(c);
+      groups_.back().initial = std::shared_ptr<cairo_pattern_t>(cairo_pattern_create_for_surface(copy),
+                                                                cairo_pattern_destroy);
+      cairo_surface_destroy(copy);
+    }
   }
   cairo_surface_destroy(below);
+  End();
+}
+
+bool Graphics::InKnockout() const {
+  if (knockout_element_) return false;
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
+    if (it->layered) return it->knockout;
+  }
+  return false;
+}
+
+void Graphics::KnockoutDraw(const Path& shape, const Pen* pen, const std::function<void()>& draw) {
+  const OpenGroup* group = nullptr;
+  for (auto it = groups_.rbegin(); it != groups_.rend() && group == nullptr; ++it) {
+    if (it->layered) group = &*it;
+  }
+  if (group == nullptr || !shape.valid()) return draw();
+  // The drawing goes onto the group's initial backdrop (nothing for an
+  // isolated group) with its own blend mode...
+  Begin();
+  cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+  if (group->initial != nullptr) {
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr_, group->initial.get());
+    cairo_paint(cr_);
+    ++raster_operations_;
+  }
+  End();
+  knockout_element_ = true;
+  draw();
+  knockout_element_ = false;
+  // ...and that replaces the layer where the drawing's shape covers it.
+  Begin();
+  internal::PatternPtr composed(cairo_pop_group(cr_));
+  ApplyClip(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  bool dash_ignored = false;
+  if (pen == nullptr) {
+    cairo_set_source(cr_, composed.get());
+    cairo_set_fill_rule(cr_, internal::Rule(shape.fill_rule()));
+    internal::SetPath(cr_, shape);
+    cairo_fill(cr_);
+  } else if (internal::SetPen(cr_, *pen, &dash_ignored)) {
+    cairo_set_source(cr_, composed.get());
+    internal::SetPath(cr_, shape);
+    cairo_stroke(cr_);
+  }
+  ++raster_operations_;
   End();
 }
 
@@ -135,6 +200,7 @@ void Graphics::EndGroup() {
 }
 
 int Graphics::DrawOperator() const {
+  if (knockout_element_) return internal::BlendOperator(blend_);
   for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
     if (it->layered && it->knockout) return CAIRO_OPERATOR_SOURCE;
     if (it->layered) break;

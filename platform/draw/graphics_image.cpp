@@ -90,6 +90,10 @@ void Graphics::DrawImage(const Image& image, Point upper_left, Point upper_right
     keyed = image.WithColorKey(*key);
     if (keyed == nullptr) return Skip();
   }
+  if (InKnockout()) {
+    return KnockoutDraw(outline, nullptr,
+                        [&] { PaintImage(outline, keyed ? *keyed : image, to_device, Beyond::kPad, sampling); });
+  }
   PaintImage(outline, keyed ? *keyed : image, to_device, Beyond::kPad, sampling);
 }
 

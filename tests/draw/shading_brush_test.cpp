@@ -2,6 +2,8 @@
 // drawings and groups that see their backdrop.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {
@@ -153,6 +155,35 @@ TEST(Group, AGroupThatIsNotIsolatedBlendsWithItsBackdrop) {
       ExpectNear(got, MakeRgb(64, 192, 192), 2, "isolated");
     } else {
       ExpectNear(got, MakeRgb(64, 128, 128), 2, "not isolated");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::draw
+
+namespace quarvel::draw {
+namespace {
+
+TEST(Group, KnockoutDrawingsCompositeWithTheGroupsBackdropOnly) {
+  // Two overlapping half-opaque squares in a knockout group that is not
+  // isolated, over grey: where they overlap the second square lies over
+  // the grey alone, as where it does not.
+  for (const bool isolated : {false, true}) {
+    auto bitmap = WhiteBitmap(12, 4);
+    bitmap->Fill(MakeRgb(128, 128, 128));
+    Graphics g(*bitmap);
+    g.BeginGroup({.isolated = isolated, .knockout = true});
+    g.FillRect({0, 0, 8, 4}, SolidBrush{MakeArgb(128, 255, 0, 0)});
+    g.SetBlendMode(BlendMode::kMultiply);
+    g.FillRect({4, 0, 8, 4}, SolidBrush{MakeArgb(128, 0, 0, 255)});
+    g.EndGroup();
+    const std::string what = isolated ? "isolated" : "not isolated";
+    ExpectNear(bitmap->Pixel(6, 2), bitmap->Pixel(10, 2), 1, what.c_str());
+    ExpectNear(bitmap->Pixel(1, 2), MakeRgb(191, 64, 64), 2, what.c_str());
+    if (!isolated) {
+      // Multiplied with the grey: blue halves it, red and green go dark.
+      ExpectNear(bitmap->Pixel(10, 2), MakeRgb(64, 64, 128), 2, what.c_str());
     }
   }
 }

@@ -20,7 +20,8 @@
 // set to its plain conversion as well (gamma correction off), which agrees
 // with it wherever black or the colour is zero. Pages listed in
 // kAllowances differ for the reason stated there and are held to the
-// limits given there. Each page has its figures
+// limits given there; a page that the reference draws wrongly is compared
+// with pdftoppm instead. Each page has its figures
 // printed, and both images of every page stay in the build folder
 // (render_compare/) for a look.
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ struct Allowance {
   double maxMean;
   double maxFar;
   const char* reason;
+  // "pdftoppm": the page is compared with pdftoppm's rendering instead.
+  const char* reference = nullptr;
 };
 const Allowance kAllowances[] = {
     {"colours_lab", 6.0, kMaxFarPixels,
@@ -70,9 +73,10 @@ const Allowance kAllowances[] = {
      "the reference paints shadings without anti-aliasing and leaves out the last pixel column at the right "
      "edge of mesh triangles; the JPEG's half-resolution colour darkens our smoothed edges of saturated blue "
      "and red against white. Together about 190 pixels along the edges of the cells"},
-    {"soft_masks_transfer", 11.0, 0.09,
-     "the reference ignores the transfer function (/TR) of soft masks and draws every cell as if it had none, "
-     "so all four differ over most of their area; pdftoppm, which applies it, draws what ours does"},
+    {"soft_masks_transfer", kMaxMeanDifference, kMaxFarPixels,
+     "the reference ignores the transfer function (/TR) of soft masks and draws every cell as if it had none; "
+     "this page is compared with pdftoppm, which applies it",
+     "pdftoppm"},
     {"tiling", kMaxMeanDifference, 0.004,
      "a pattern fill is cut to its shape without anti-aliasing, so pixels along the shape's edge keep the "
      "cell colours the reference blends away"},
@@ -190,8 +194,13 @@ TEST_F(RenderCompareTest, VectorPagesMatchTheReference) {
     ASSERT_EQ(engine.RenderPageToFile(96, 1, 1, std::u16string(target.begin(), target.end())), 1);
     EXPECT_EQ(engine.RenderErrorText(), u"");
 
+    const Allowance* allowance = AllowanceOf(stem);
+    const bool poppler = allowance != nullptr && allowance->reference != nullptr &&
+                         std::string(allowance->reference) == "pdftoppm";
+    if (poppler && std::system("command -v pdftoppm >/dev/null 2>&1") != 0) continue;
     const std::string command =
-        "mutool draw -q -r 96 -o '" + reference.string() + "' '" + page.string() + "' 1 2>/dev/null";
+        poppler ? "pdftoppm -r 96 -singlefile '" + page.string() + "' '" + (dir_ / stem).string() + "' 2>/dev/null"
+                : "mutool draw -q -r 96 -o '" + reference.string() + "' '" + page.string() + "' 1 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const std::optional<test::DecodedImage> a = test::DecodeJpeg(Read(stem + ".jpg"));
@@ -202,7 +211,6 @@ TEST_F(RenderCompareTest, VectorPagesMatchTheReference) {
     const Difference d = Compare(*a, *b);
     std::printf("%-18s mean difference %5.2f, pixels off by more than %d: %5.2f%%\n", stem.c_str(), d.mean,
                 kFarDifference, d.far * 100);
-    const Allowance* allowance = AllowanceOf(stem);
     const double maxMean = allowance != nullptr ? allowance->maxMean : kMaxMeanDifference;
     const double maxFar = allowance != nullptr ? allowance->maxFar : kMaxFarPixels;
     if (allowance != nullptr) std::printf("%-18s allowed: %s\n", "", allowance->reason);

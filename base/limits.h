@@ -244,6 +244,13 @@ inline constexpr Limit<size_t> kMaxShadingPatches{"MaxShadingPatches", size_t(1)
 // and stretched over the same area.
 inline constexpr Limit<int64_t> kMaxShadingTexturePixels{"MaxShadingTexturePixels", int64_t(1) << 20};
 
+// Work one page may spend on shadings that cost more than their pixels:
+// function samples of function-based shadings and patches of mesh
+// shadings, counted at every fill that samples or rasterises them anew. A
+// content stream can fill a small area with the same large mesh thousands
+// of times; past this, such shadings paint nothing more on the page.
+inline constexpr Limit<int64_t> kMaxShadingWork{"MaxShadingWork", int64_t(1) << 23};
+
 // Errors kept for one page: every failed nested run adds one, and a page
 // can start tens of thousands of them; past this they are counted but
 // their texts are not kept.

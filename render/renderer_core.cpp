@@ -51,10 +51,11 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
   FShared.DPI = FOwner.FDPI > 0 ? FOwner.FDPI : 1.0;
   FColorManager.FFixedGamma = FSettings.UseGammaCorrection;
   FGuard.ResetCount();
+  FShadingWork = 0;
   if (page == nullptr) return true;
   try {
     TPDFPicasso surface(bitmap);
-    surface.UseGlyphMaskCache(FGlyphMasks);
+    LendPageState(surface);
     surface.SetPageHeight(pageHeight);
     if (FSettings.UseGDIPlus) {
       surface.UseGDIPlusModel(FSettings);
@@ -114,6 +115,11 @@ std::shared_ptr<const TPDFICCTransform> TPDFRendererCore::ICCTransform(TPDFStrea
   std::shared_ptr<const TPDFICCTransform> transform = TPDFICCTransform::Create(FAccess.DecodeStream(profile), components);
   FICCTransforms.emplace(profile, transform);
   return transform;
+}
+
+void TPDFRendererCore::LendPageState(TPDFPicasso& surface) {
+  surface.UseGlyphMaskCache(FGlyphMasks);
+  surface.UseShadingBudget(FShadingWork);
 }
 
 void TPDFRendererCore::ClearCachedResources() {

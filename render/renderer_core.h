@@ -87,6 +87,9 @@ class TPDFRendererCore {
   // When the mask covers nothing beyond its group's box, the area shrinks
   // to the box.
   void RenderSoftMask(TPDFSoftMaskState& mask);
+  // Lends the page's shared counters (glyph masks, shading work) to a
+  // surface of the page.
+  void LendPageState(TPDFPicasso& surface);
   // Renders a tiling cell into a tile image (the pattern's callback).
   std::optional<TKexTileImage> RenderPatternCell(const TKexPattern& pattern, const TKexTileCell& cell);
 
@@ -177,6 +180,8 @@ class TPDFRendererCore {
   std::unordered_map<const pdf::TPDFDictionary*, std::unique_ptr<TPDFFontResource>> FFontResources;
   std::vector<std::unique_ptr<TKexPattern>> FPatterns;
   std::unordered_map<const pdf::TPDFStream*, std::shared_ptr<const TPDFICCTransform>> FICCTransforms;
+  // Shading work of the page, shared by all its surfaces.
+  int64_t FShadingWork = 0;
 };
 
 }  // namespace quarvel::render

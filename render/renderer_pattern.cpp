@@ -95,6 +95,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   nested.SetStartMatrix(cellMatrix);
   {
     TPDFPicasso surface(*bitmap);
+    LendPageState(surface);
     surface.SetPageHeight(h);
     if (FSettings.UseGDIPlus) {
       surface.UseGDIPlusModel(FSettings);

@@ -132,6 +132,7 @@ void TPDFRendererCore::RenderSoftMask(TPDFSoftMaskState& mask) {
     nested.SetCanvasMat(shifted);
     nested.SetStartMatrix(draw::Multiply(mask.StartMatrix, shift));
     TPDFPicasso surface(*bitmap);
+    LendPageState(surface);
     surface.UseGDIPlusModel(FSettings);
     if (box) {
       const auto& b = *box;

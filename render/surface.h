@@ -183,6 +183,9 @@ class TPDFPicasso final : public TPDFGenericCanvas {
  public:
   // Glyph masks go to (and come from) this cache, which outlives the page.
   void UseGlyphMaskCache(TPDFGlyphMaskCache& cache) { FGlyphMasks = &cache; }
+  // Shading work is counted in this counter, shared by the surfaces of
+  // one page (its pattern cells and soft masks included).
+  void UseShadingBudget(int64_t& counter) { FShadingWork = &counter; }
 
  private:
   void PaintGlyphPath(const draw::Path& path, int32_t renderMode);
@@ -255,6 +258,13 @@ class TPDFPicasso final : public TPDFGenericCanvas {
     std::unique_ptr<draw::Image> Image;
   };
   TFunctionTexture FFunctionTexture;
+  // Function samples and mesh patches painted so far (see
+  // limits::kMaxShadingWork): the renderer's page count when it lends one,
+  // else the surface's own.
+  int64_t FOwnShadingWork = 0;
+  int64_t* FShadingWork = &FOwnShadingWork;
+  // Counts work against the page's budget; false when it is spent.
+  bool SpendShadingWork(int64_t amount);
 
   // One entry per open group: its soft mask's coverage, or nullptr.
   std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;

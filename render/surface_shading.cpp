@@ -126,6 +126,7 @@ std::optional<draw::Brush> TPDFPicasso::ShadingBrush(const TPDFPatternPaint& pai
     }
     case pkMesh:
       if (pattern.GetMesh() == nullptr) return std::nullopt;
+      if (!SpendShadingWork(static_cast<int64_t>(pattern.GetMesh()->patches.size()))) return std::nullopt;
       return draw::MeshBrush{pattern.GetMesh(), toDevice};
     default:
       return std::nullopt;
@@ -153,6 +154,7 @@ const draw::Image* TPDFPicasso::FunctionTexture(const TKexPattern& pattern, cons
     w = std::max(1.0, std::floor(w * k));
     h = std::max(1.0, std::floor(h * k));
   }
+  if (!SpendShadingWork(static_cast<int64_t>(w * h))) return nullptr;
   std::unique_ptr<draw::Image> image = draw::Image::Create(static_cast<int>(w), static_cast<int>(h));
   if (image == nullptr) return nullptr;
   for (int j = 0; j < image->height(); ++j) {
@@ -165,6 +167,12 @@ const draw::Image* TPDFPicasso::FunctionTexture(const TKexPattern& pattern, cons
   }
   FFunctionTexture = {&pattern, toDevice, std::move(image)};
   return FFunctionTexture.Image.get();
+}
+
+bool TPDFPicasso::SpendShadingWork(int64_t amount) {
+  if (*FShadingWork + amount > limits::kMaxShadingWork) return false;
+  *FShadingWork += amount;
+  return true;
 }
 
 bool TPDFPicasso::EnterShadingBox(const TPDFPatternPaint& paint, std::optional<draw::ClipRegion>& saved) {

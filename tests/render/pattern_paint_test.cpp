@@ -123,6 +123,28 @@ TEST_F(PatternPaintTest, EveryShadingTypePaints) {
   EXPECT_EQ(At(18, 18), kWhite8);  // beyond the triangle
 }
 
+TEST_F(PatternPaintTest, ShadingWorkOfAPageIsBounded) {
+  // Two function-based shadings filling a 1024-pixel page take turns, so
+  // each fill samples its function anew (a million samples). After the
+  // page's budget of shading work, later fills of such shadings paint
+  // nothing, while plain fills go on.
+  Width = Height = 1024;
+  const std::vector<std::string> extra = {
+      StreamObject("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]", "{ pop pop 0.2 }"),
+      StreamObject("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]", "{ pop pop 0.6 }"),
+  };
+  const std::string resources =
+      "<< /Shading << /A << /ShadingType 1 /ColorSpace /DeviceGray /Matrix [1024 0 0 1024 0 0] /Function 5 0 R >> "
+      "/B << /ShadingType 1 /ColorSpace /DeviceGray /Matrix [1024 0 0 1024 0 0] /Function 6 0 R >> >> >>";
+  std::string content;
+  for (int i = 0; i < 4; ++i) content += "/A sh /B sh ";
+  Render(content + "q 0 0 10 10 re W n /A sh Q 0 0 1 rg 20 0 10 10 re f", resources, extra);
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(500, 500), (Rgb8{153, 153, 153}));  // the eighth fill, B, painted
+  EXPECT_EQ(At(5, 5), (Rgb8{153, 153, 153}));      // the ninth, A, did not
+  EXPECT_EQ(At(25, 5), (Rgb8{0, 0, 255}));
+}
+
 TEST_F(PatternPaintTest, TilingPatternsRepeatTheirCell) {
   const std::string cell = "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << >>";
   const std::vector<std::string> extra = {

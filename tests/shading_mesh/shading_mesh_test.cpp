@@ -27,7 +27,8 @@ class BitWriter {
   BitWriter& Put(uint64_t value, int bits) {
     for (int k = bits - 1; k >= 0; --k) {
       if (FUsed == 0) FData.push_back('\0');
-      if ((value >> k) & 1) FData.back() = static_cast<char>(FData.back() | (0x80 >> FUsed));
+      // Fields wider than the value hold zeros above its 64 bits.
+      if (k < 64 && ((value >> k) & 1)) FData.back() = static_cast<char>(FData.back() | (0x80 >> FUsed));
       FUsed = (FUsed + 1) % 8;
     }
     return *this;

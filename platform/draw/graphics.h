@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -136,6 +137,13 @@ class Graphics {
     int offset_x = 0, offset_y = 0;
   };
   Layer CurrentLayer() const;
+  // The whole bitmap pixels [x0, x1) x [y0, y1) that filling the area can
+  // touch: within its bounds, the clip and the layer drawn on; nothing when
+  // none.
+  struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::optional<PixelBox> TouchedPixels(const Path& area) const;
   struct OpenGroup {
     bool layered = false;  // pushed as a layer; else drawn straight through
     bool backdrop = false;  // the layer started as a copy of what lay below

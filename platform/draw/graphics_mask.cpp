@@ -15,27 +15,13 @@ namespace {
 // (x, y).
 Brush Moved(const Brush& brush, double x, double y) {
   const Matrix shift = Matrix::Translate(-x, -y);
-  if (const auto* linear = std::get_if<LinearGradientBrush>(&brush)) {
-    LinearGradientBrush moved = *linear;
-    moved.transform = Multiply(linear->transform, shift);
-    return moved;
-  }
-  if (const auto* texture = std::get_if<TextureBrush>(&brush)) {
-    TextureBrush moved = *texture;
-    moved.transform = Multiply(texture->transform, shift);
-    return moved;
-  }
-  if (const auto* radial = std::get_if<RadialGradientBrush>(&brush)) {
-    RadialGradientBrush moved = *radial;
-    moved.transform = Multiply(radial->transform, shift);
-    return moved;
-  }
-  if (const auto* mesh = std::get_if<MeshBrush>(&brush)) {
-    MeshBrush moved = *mesh;
-    moved.transform = Multiply(mesh->transform, shift);
-    return moved;
-  }
-  return brush;
+  return std::visit(
+      [&](const auto& given) -> Brush {
+        auto moved = given;
+        if constexpr (requires { moved.transform; }) moved.transform = Multiply(given.transform, shift);
+        return moved;
+      },
+      brush);
 }
 
 Point Moved(Point p, double x, double y) { return {p.x - x, p.y - y}; }
@@ -60,20 +46,9 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
 
   // The whole pixels the mask can cover: within its outline, the clip and
   // the layer drawn on.
-  const std::optional<Rect> bounds = outline.Bounds();
-  if (!bounds) return;
-  const Rect visible = VisibleClipBounds();
-  const Layer layer = CurrentLayer();
-  const auto floor_of = [](double v) { return std::floor(internal::ClampCoordinate(v)); };
-  const auto ceil_of = [](double v) { return std::ceil(internal::ClampCoordinate(v)); };
-  const int x0 = int(std::max({floor_of(bounds->x), floor_of(visible.x), double(layer.left)}));
-  const int y0 = int(std::max({floor_of(bounds->y), floor_of(visible.y), double(layer.top)}));
-  const int x1 = int(std::min({ceil_of(bounds->x + bounds->width), ceil_of(visible.x + visible.width),
-                               double(layer.right)}));
-  const int y1 = int(std::min({ceil_of(bounds->y + bounds->height), ceil_of(visible.y + visible.height),
-                               double(layer.bottom)}));
-  if (x0 >= x1 || y0 >= y1) return;
-  const int width = x1 - x0, height = y1 - y0;
+  const std::optional<PixelBox> box = TouchedPixels(outline);
+  if (!box) return;
+  const int x0 = box->x0, y0 = box->y0, width = box->x1 - box->x0, height = box->y1 - box->y0;
 
   // The brush over those pixels, and the mask's coverage of each; both are
   // drawn by the same checked calls as anything else.
@@ -113,6 +88,23 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
     }
   }
   DrawImage(*result, Rect{double(x0), double(y0), double(width), double(height)}, Sampling::kNearest);
+}
+
+std::optional<Graphics::PixelBox> Graphics::TouchedPixels(const Path& area) const {
+  const std::optional<Rect> bounds = area.Bounds();
+  if (!bounds) return std::nullopt;
+  const Rect visible = VisibleClipBounds();
+  const Layer layer = CurrentLayer();
+  const auto floor_of = [](double v) { return std::floor(internal::ClampCoordinate(v)); };
+  const auto ceil_of = [](double v) { return std::ceil(internal::ClampCoordinate(v)); };
+  PixelBox box;
+  box.x0 = int(std::max({floor_of(bounds->x), floor_of(visible.x), double(layer.left)}));
+  box.y0 = int(std::max({floor_of(bounds->y), floor_of(visible.y), double(layer.top)}));
+  box.x1 = int(std::min({ceil_of(bounds->x + bounds->width), ceil_of(visible.x + visible.width), double(layer.right)}));
+  box.y1 = int(std::min({ceil_of(bounds->y + bounds->height), ceil_of(visible.y + visible.height),
+                         double(layer.bottom)}));
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return std::nullopt;
+  return box;
 }
 
 bool Graphics::FillMasks(std::span<const PlacedMask> masks, const Brush& brush) {

@@ -13,22 +13,11 @@
 namespace quarvel::draw {
 
 void Graphics::PaintLookupMesh(const Path& area, const MeshBrush& brush) {
-  const std::optional<Rect> bounds = area.Bounds();
-  if (!bounds) return;
   const std::vector<Argb>& lookup = brush.mesh->lookup;
   // The whole pixels the area can touch within the clip and the layer.
-  const Rect visible = VisibleClipBounds();
-  const Layer layer = CurrentLayer();
-  const auto floor_of = [](double v) { return std::floor(internal::ClampCoordinate(v)); };
-  const auto ceil_of = [](double v) { return std::ceil(internal::ClampCoordinate(v)); };
-  const int x0 = int(std::max({floor_of(bounds->x), floor_of(visible.x), double(layer.left)}));
-  const int y0 = int(std::max({floor_of(bounds->y), floor_of(visible.y), double(layer.top)}));
-  const int x1 = int(std::min({ceil_of(bounds->x + bounds->width), ceil_of(visible.x + visible.width),
-                               double(layer.right)}));
-  const int y1 = int(std::min({ceil_of(bounds->y + bounds->height), ceil_of(visible.y + visible.height),
-                               double(layer.bottom)}));
-  if (x0 >= x1 || y0 >= y1) return;
-  const int width = x1 - x0, height = y1 - y0;
+  const std::optional<PixelBox> box = TouchedPixels(area);
+  if (!box) return;
+  const int x0 = box->x0, y0 = box->y0, width = box->x1 - box->x0, height = box->y1 - box->y0;
 
   MeshBrush moved = brush;
   moved.transform = Multiply(brush.transform, Matrix::Translate(-x0, -y0));

@@ -62,7 +62,12 @@ bool TPDFRendererCore::RenderPage(TPDFDictionary* page, draw::Bitmap& bitmap, co
     } else {
       surface.UseGDIModel();
     }
+    // The page's content lies on a transparent page, which lies on the
+    // paper.
+    const bool layered = FSettings.UseGDIPlus && PageBlendsWithPaper(page);
+    if (layered) surface.BeginGroup(TPDFGroupParams{.Isolated = true});
     RenderContent(surface, TPDFRunSource{.Page = page});
+    if (layered) surface.EndGroup();
   } catch (const std::exception& e) {
     RecordError(std::string("Rendering exception: ") + e.what() + "\r\nToken position 0");
   }

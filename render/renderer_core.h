@@ -87,6 +87,11 @@ class TPDFRendererCore {
   // When the mask covers nothing beyond its group's box, the area shrinks
   // to the box.
   void RenderSoftMask(TPDFSoftMaskState& mask);
+  // Whether the objects the page can reach (its resources, those of its
+  // forms, patterns, Type 3 fonts, soft masks and annotation appearances)
+  // name a blend mode that would blend with the white paper; the page is
+  // then drawn as an isolated group over it.
+  bool PageBlendsWithPaper(pdf::TPDFDictionary* page) const;
   // Lends the page's shared counters (glyph masks, shading work) to a
   // surface of the page.
   void LendPageState(TPDFPicasso& surface);

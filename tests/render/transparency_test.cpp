@@ -92,6 +92,28 @@ TEST_F(TransparencyTest, BlendModesOfSingleObjects) {
   ExpectNear(At(10, 10), {255, 255, 255}, 2, "luminosity of white");
 }
 
+TEST_F(TransparencyTest, BlendModesMeetWhatWasDrawnNotThePaper) {
+  // Difference over the bare page paints the colour itself; over white
+  // that was drawn, it inverts. Screen likewise.
+  for (const char* mode : {"/Difference", "/Screen", "[/Exclusion]"}) {
+    const std::string resources = "<< /ExtGState << /B << /BM " + std::string(mode) + " >> >> >>";
+    Render("1 g 0 0 10 20 re f /B gs 1 0 0 rg 0 0 20 20 re f", resources);
+    ExpectNear(At(15, 10), {255, 0, 0}, 1, std::string(mode) + " on the paper");
+    const Rgb8 drawn = At(5, 10);
+    if (std::string(mode) == "/Screen") {
+      ExpectNear(drawn, {255, 255, 255}, 1, "screen over white");
+    } else {
+      ExpectNear(drawn, {0, 255, 255}, 1, std::string(mode) + " over white");
+    }
+  }
+  // A blend mode reached only through a form's resources counts too.
+  const std::string form = StreamObject(
+      "/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /ExtGState << /B << /BM /Difference >> >> >>",
+      "/B gs 1 0 0 rg 0 0 20 20 re f");
+  Render("/F Do", "<< /XObject << /F 5 0 R >> >>", {form});
+  ExpectNear(At(10, 10), {255, 0, 0}, 1, "difference in a form, on the paper");
+}
+
 TEST_F(TransparencyTest, TransparencyGroupsAreCompositedAsAWhole) {
   // Two overlapping squares at ca 0.5 inside a group drawn at ca 0.5: the
   // overlap is as light as the rest, unlike the same squares without the

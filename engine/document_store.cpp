@@ -19,6 +19,8 @@ pdf::TPDFForm* TEngineDocument::GetForm() {
   if (!FormLoaded) {
     FormLoaded = true;
     Form = pdf::LoadForm(Doc->GetCatalog(), *Store);
+    // Setting a value rebuilds the widgets' appearances.
+    if (Form != nullptr) Form->SetAppearanceBuilder(&pdf::WidgetAppearanceBuilder());
   }
   return Form.get();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/forms/appearance_builder.h"
+#include "pdf/forms/document_font.h"
 #include "pdf/forms/field.h"
 #include "pdf/forms/field_types.h"
 #include "pdf/forms/object_store.h"
@@ -50,6 +51,18 @@ class TPDFForm {
   TPDFFormFormatMode FormatMode() const { return FFormatMode; }
   void SetFormatMode(TPDFFormFormatMode mode) { FFormatMode = mode; }
 
+  // The reference of the font resource name in DR's Font dictionary. A
+  // font given there directly is made an indirect object first. One of
+  // the 14 standard names that DR lacks is created and added. Unset when
+  // there is none.
+  TPDFRefNum GetFontRef(TBytesView resourceName);
+  // The document font for a resource name, read once; nullptr when
+  // GetFontRef finds none.
+  TPDFFont* GetFont(TBytesView resourceName);
+  // Adds font to DR's Font dictionary under its name, and gives the form a
+  // DA with that font when it has none.
+  void AddFont(const TPDFFont& font);
+
   // Borrowed; nullptr rebuilds nothing.
   TFieldAppearanceBuilder* AppearanceBuilder() const { return FAppearanceBuilder; }
   void SetAppearanceBuilder(TFieldAppearanceBuilder* builder) { FAppearanceBuilder = builder; }
@@ -65,7 +78,27 @@ class TPDFForm {
   std::vector<std::unique_ptr<TPDFField>> FFields;
   TPDFFormFormatMode FFormatMode = fmDoNotFormat;
   TFieldAppearanceBuilder* FAppearanceBuilder = nullptr;
+  std::vector<std::unique_ptr<TPDFFont>> FFonts;
 };
+
+// The 14 standard font resource names, numbered 0-13 ("Cour" ... "ZaDb"),
+// with their base font names; the standard-14 row is the number + 1.
+struct TStandardFontName {
+  TBytesView ResourceName;
+  TBytesView BaseFont;
+};
+inline constexpr TStandardFontName kStandardFontNames[14] = {
+    {"Cour", "Courier"},        {"CoBo", "Courier-Bold"},
+    {"CoBO", "Courier-BoldOblique"}, {"CoOb", "Courier-Oblique"},
+    {"Helv", "Helvetica"},      {"HeBo", "Helvetica-Bold"},
+    {"HeBO", "Helvetica-BoldOblique"}, {"HeOb", "Helvetica-Oblique"},
+    {"Time", "Times-Roman"},    {"TiBo", "Times-Bold"},
+    {"TiIt", "Times-Italic"},   {"TiBI", "Times-BoldItalic"},
+    {"Symb", "Symbol"},         {"ZaDb", "ZapfDingbats"},
+};
+inline constexpr int kHelveticaFont = 4;
+// The number of a standard resource name; -1 for any other name.
+int StandardFontNumber(TBytesView resourceName);
 
 // The catalog's AcroForm dictionary (resolved); a dictionary under the
 // misspelt key Acroform is renamed to AcroForm and taken. nullptr when the

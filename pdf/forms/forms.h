@@ -1,5 +1,6 @@
 // The interactive form's public interface: the form and its fields, the
-// object store they work through, and the engine's form operations.
+// object store they work through, the engine's form operations, and the
+// appearance rebuild that setting a value runs.
 #pragma once
 
 #include "pdf/forms/appearance_builder.h"
@@ -9,3 +10,4 @@
 #include "pdf/forms/form_members.h"
 #include "pdf/forms/name_text.h"
 #include "pdf/forms/object_store.h"
+#include "pdf/forms/widget_appearance.h"

@@ -148,9 +148,11 @@ void TPDFName::SetTo(TBytesView value) {
   SetChanged(true);
 }
 
-void TPDFName::WriteTo(TBytes& out, int) const {
+void TPDFName::WriteTo(TBytes& out, int) const { AppendPDFName(out, FValue); }
+
+void AppendPDFName(TBytes& out, TBytesView value) {
   out += '/';
-  for (const char c : FValue) {
+  for (const char c : value) {
     const auto u = static_cast<uint8_t>(c);
     if (kNameEscape[u]) {
       out += '#';

@@ -175,6 +175,10 @@ class TPDFString final : public TPDFObject {
   TPDFStringMode FStringMode;
 };
 
+// Appends "/" and value with the bytes a name cannot hold as they are
+// (white space, controls, delimiters, "#", bytes above 0x7E) as "#xx".
+void AppendPDFName(TBytes& out, TBytesView value);
+
 class TPDFName final : public TPDFObject {
  public:
   static constexpr char kSpyType = 'N';

@@ -93,6 +93,25 @@ class TPDFFont {
   const fonts::TMarrickPDFLibraryCMap& EncodingCMap() const { return *FEncodingCMap; }
 
  private:
+  // Empties everything but the resource name.
+  void Reset();
+  // Type 0 and CID fonts: the ToUnicode map and its inverse, the
+  // descendant (which becomes dict, its Subtype subtype) and the system
+  // info.
+  void ReadComposite(TPDFDictionary* top, TPDFDictionary*& dict, TBytes& subtype);
+  // The Unicode-to-code table from Encoding; standardRow is the
+  // standard-14 row a font without descriptor matched (0: none).
+  void ReadEncoding(TPDFDictionary* top, TPDFDictionary* dict, bool composite, int32_t standardRow);
+  void ReadDescriptor(TPDFDictionary* descriptor, int32_t row);
+  void ReadBBox(TPDFObject* bbox);
+  // Widths for codes first..last, kept for the part within 0-255.
+  void ReadSimpleWidths(const TPDFArray& widths, int64_t first, int64_t last);
+  void ReadCIDWidths(const TPDFArray& w);
+  void SetStandardMetrics(int32_t row);
+  // The code the encoding table gives unit; false when it has none.
+  bool CodeOf(char16_t unit, uint32_t& code) const;
+  int32_t CIDWidth(char16_t unit) const;
+
   TPDFObjectStore& FStore;
   TBytes FName;
   TBytes FFontName;
@@ -111,6 +130,9 @@ class TPDFFont {
   int32_t FHeight = 0;
   TPDFFontBound FBound;
   std::unique_ptr<fonts::TMarrickPDFLibraryCMap> FEncodingCMap;
+  // A Type 0 font with an Identity-H or Identity-V encoding: its codes are
+  // its CIDs.
+  bool FCodesAreCIDs = false;
 };
 
 }  // namespace quarvel::pdf

@@ -64,6 +64,7 @@ def main():
     files = args.files or sorted(
         os.path.join(args.corpus, f) for f in os.listdir(args.corpus) if f.endswith(".pdf"))
     work = args.keep or tempfile.mkdtemp(prefix="formfill")
+    os.makedirs(work, exist_ok=True)
     totals = dict(files=0, fields=0, shown=0, qpdf_ok=0, qpdf_regressed=0, pages=0,
                   poppler_changed=0, mupdf_changed=0, need_appearances=0)
     misses = []
@@ -92,10 +93,13 @@ def main():
                 choices = field.get("choices") or []
                 if not choices:
                     continue
-                wanted[name] = dict(value=choices[-1], shown=None, pages=set())
+                choice = choices[-1]
+                wanted[name] = dict(value=choice[2:] if choice.startswith("u:") else choice,
+                                    shown=None, pages=set())
         for field in form.get("fields", []):
             name = field.get("fullname", "")
-            if name in wanted and field.get("pageposfrom1"):
+            hidden = field.get("annotation", {}).get("annotationflags", 0) & (2 | 32)  # hidden, no view
+            if name in wanted and field.get("pageposfrom1") and not hidden:
                 wanted[name]["pages"].add(field["pageposfrom1"])
         if not wanted:
             continue

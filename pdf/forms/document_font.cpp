@@ -11,6 +11,20 @@
 namespace quarvel::pdf {
 namespace {
 
+// The metrics that appearance layout uses for the standard fonts: FontBBox
+// (llx lly urx ury), ascent and descent, by standard-14 row. The boxes are
+// the form writer's own, which for Courier and ZapfDingbats are not those
+// of the renderer's font metrics; layouts depend on them.
+constexpr int32_t kStandardMetrics[14][6] = {
+    {-28, -250, 628, 805, 629, -157},   {-113, -250, 749, 801, 626, -142},
+    {-56, -250, 868, 801, 626, -142},   {-28, -250, 742, 805, 629, -157},
+    {-166, -225, 1000, 931, 718, -207}, {-170, -228, 1003, 962, 718, -207},
+    {-174, -228, 1114, 962, 718, -207}, {-170, -225, 1116, 931, 718, -207},
+    {-168, -218, 1000, 898, 683, -217}, {-168, -218, 1000, 935, 676, -205},
+    {-169, -217, 1010, 883, 683, -205}, {-200, -218, 996, 921, 699, -205},
+    {-180, -293, 1090, 1010, 699, -205}, {-180, -293, 1090, 1010, 699, -205},
+};
+
 using namespace document_font;
 
 TBytes NameOrString(const TPDFObject* obj) {
@@ -184,8 +198,8 @@ void TPDFFont::ReadDescriptor(TPDFDictionary* descriptor, int32_t row) {
   FAscent = Int32Number(FStore.Value(descriptor, "Ascent"));
   FDescent = Int32Number(FStore.Value(descriptor, "Descent"));
   if (row != 0) {
-    if (FAscent == 0) FAscent = fonts::StandardFontRow(row).Ascender;
-    if (FDescent == 0) FDescent = fonts::StandardFontRow(row).Descender;
+    if (FAscent == 0) FAscent = kStandardMetrics[row - 1][4];
+    if (FDescent == 0) FDescent = kStandardMetrics[row - 1][5];
   }
   if (auto* family = FStore.ValueAs<TPDFString>(descriptor, "FontFamily")) FFontFamily = family->AsString();
   ReadBBox(FStore.Value(descriptor, "FontBBox"));
@@ -209,10 +223,11 @@ void TPDFFont::ReadBBox(TPDFObject* bbox) {
 void TPDFFont::SetStandardMetrics(int32_t row) {
   FFontType = TPDFFontType::Standard;
   FHeight = 1000;
-  FAscent = fonts::StandardFontRow(row).Ascender;
-  FDescent = fonts::StandardFontRow(row).Descender;
-  const std::array<int32_t, 4> box = fonts::StandardFontBBox(row);
-  FBound = {.Left = box[0], .Top = box[3], .Right = box[2], .Bottom = box[1]};
+  if (row < 1 || row > 14) return;
+  const int32_t* m = kStandardMetrics[row - 1];
+  FAscent = m[4];
+  FDescent = m[5];
+  FBound = {.Left = m[0], .Top = m[3], .Right = m[2], .Bottom = m[1]};
 }
 
 bool TPDFFont::NewStandardFont(TBytesView baseFont, int32_t row) {

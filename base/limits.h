@@ -141,6 +141,11 @@ inline constexpr int kMaxColorSpaceNesting = 8;
 // listed.
 inline constexpr int kMaxFieldTreeDepth = 64;
 
+// Cell dividers drawn in a comb field's appearance: one line per cell of a
+// MaxLen that a file sets at will; real combs have a few dozen cells, and
+// a comb with more is drawn with its text and border but no dividers.
+inline constexpr int64_t kMaxCombDividers = 1024;
+
 
 // Direct access reads objects from the open file while it reads another (a
 // stream's indirect Length, the object stream that holds a member); those

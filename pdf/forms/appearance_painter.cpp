@@ -15,24 +15,6 @@ double Unit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 
 void AppendInt(TBytes& out, int64_t v) { out += std::to_string(v); }
 
-// A string operand's bytes: the delimiters and the control characters that
-// have short escapes are escaped, every other byte is written as it is.
-void AppendEscaped(TBytes& out, TBytesView codes) {
-  for (const char c : codes) {
-    switch (c) {
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case '(': out += "\\("; break;
-      case ')': out += "\\)"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c; break;
-    }
-  }
-}
-
 }  // namespace
 
 TPDFPainter::TPDFPainter() {
@@ -267,7 +249,7 @@ void TPDFPainter::DrawWideText(double x, double y, std::u16string_view text) {
   }
   const TBytes codes = FSelFont != nullptr ? FSelFont->GetCharacterCodes(copy) : TBytes();
   TBytes escaped;
-  AppendEscaped(escaped, codes);
+  AppendEscapedStringBytes(escaped, codes);
   if (FTextWordSpacing == 0) {
     Add("(" + escaped + ")Tj");
   } else {

@@ -286,6 +286,21 @@ void SetStandardFont(TPDFField& field, int number) {
 }
 
 void TWidgetAppearanceBuilder::UpdateAppearanceStream(TPDFField& field) {
+  // A text or choice field that is no widget itself shows its value in its
+  // widget kids (one level down: a kid that is no widget either is left).
+  const TPDFFieldType type = field.CachedType();
+  auto* subtype = field.Form().Store().ValueAs<TPDFName>(field.AnnotDict(), "Subtype");
+  const bool widget = subtype != nullptr && subtype->GetValue() == "Widget";
+  if ((type == ftText || type == ftChoice) && field.MergedAnnot() && !widget && field.KidCount() > 0) {
+    for (int kid = 1; kid <= field.KidCount(); ++kid) {
+      if (std::unique_ptr<TPDFField> temp = field.MakeTempChild(kid)) RebuildWidget(*temp);
+    }
+    return;
+  }
+  RebuildWidget(field);
+}
+
+void TWidgetAppearanceBuilder::RebuildWidget(TPDFField& field) {
   const TPDFFieldType type = field.CachedType();
   // Push buttons keep their icons and captions as their author drew them.
   if (type < ftText || type > ftSignature || type == ftPushButton || IsSignedSignature(field)) return;
@@ -394,7 +409,7 @@ void TWidgetAppearanceBuilder::UpdateAppearanceStream(TPDFField& field) {
 
 void TWidgetAppearanceBuilder::UpdateChildAppearanceStreams(TPDFField& field) {
   for (int kid = 1; kid <= field.KidCount(); ++kid) {
-    if (std::unique_ptr<TPDFField> temp = field.MakeTempChild(kid)) UpdateAppearanceStream(*temp);
+    if (std::unique_ptr<TPDFField> temp = field.MakeTempChild(kid)) RebuildWidget(*temp);
   }
 }
 

@@ -12,10 +12,15 @@ class TWidgetAppearanceBuilder final : public TFieldAppearanceBuilder {
   // Rebuilds the normal appearance of the field's widget from its value,
   // DA, MK, BS, Q, MaxLen and flags. Check boxes and radio buttons with
   // state appearances, push buttons (their icons stay) and signed
-  // signatures are left as they are.
+  // signatures are left as they are. A text or choice field that is not a
+  // widget itself rebuilds its widget kids.
   void UpdateAppearanceStream(TPDFField& field) override;
   // Rebuilds each widget kid of a parent text field.
   void UpdateChildAppearanceStreams(TPDFField& field) override;
+
+ private:
+  // Rebuilds the widget of field itself.
+  void RebuildWidget(TPDFField& field);
 };
 
 // The builder the engine attaches to every form it loads.

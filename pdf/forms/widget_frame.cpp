@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/limits.h"
 #include "pdf/forms/form.h"
 #include "pdf/syntax/array.h"
 #include "pdf/syntax/number_format.h"
@@ -193,9 +194,9 @@ void DrawWidgetFrame(TPDFPainter& painter, const TWidgetFrame& frame, int64_t co
       break;
   }
   painter.Rectangle(b / 2, h - b / 2, w - b, h - b, false, true);
-  // Comb dividers, only where a cell is at least a point wide: a MaxLen
-  // beyond the field's width in points draws none.
-  if (combCells > 0 && static_cast<double>(combCells) <= w) {
+  // Comb dividers, only where a cell is at least a point wide and the
+  // cells are few enough to draw: a larger MaxLen draws none.
+  if (combCells > 0 && static_cast<double>(combCells) <= w && combCells <= limits::kMaxCombDividers) {
     for (int64_t i = 0; i < combCells; ++i) {
       const double x = static_cast<double>(i) * w / static_cast<double>(combCells);
       painter.DrawLine(x, b / 2, x, h - b);

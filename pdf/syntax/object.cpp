@@ -126,7 +126,12 @@ void TPDFString::WriteTo(TBytes& out, int) const {
   }
   out.reserve(out.size() + FValue.size() + 2);
   out += '(';
-  for (const char c : FValue) {
+  AppendEscapedStringBytes(out, FValue);
+  out += ')';
+}
+
+void AppendEscapedStringBytes(TBytes& out, TBytesView bytes) {
+  for (const char c : bytes) {
     switch (c) {
       case '\b': out += "\\b"; break;
       case '\t': out += "\\t"; break;
@@ -139,7 +144,6 @@ void TPDFString::WriteTo(TBytes& out, int) const {
       default: out += c;
     }
   }
-  out += ')';
 }
 
 void TPDFName::SetTo(TBytesView value) {

@@ -175,6 +175,11 @@ class TPDFString final : public TPDFObject {
   TPDFStringMode FStringMode;
 };
 
+// Appends bytes as the inside of a literal string: the parentheses, the
+// backslash and the control characters with short escapes are escaped,
+// every other byte is written as it is.
+void AppendEscapedStringBytes(TBytes& out, TBytesView bytes);
+
 // Appends "/" and value with the bytes a name cannot hold as they are
 // (white space, controls, delimiters, "#", bytes above 0x7E) as "#xx".
 void AppendPDFName(TBytes& out, TBytesView value);

@@ -288,6 +288,15 @@ TEST(WidgetAppearance, ExistingStreamIsReusedAndKidsAreRebuilt) {
   EXPECT_EQ(form.Normal(4)->GetDictionary()->FindValueByKeyName("BBox")->Output(), form.Store().Canonical("[0 0 60 30]"));
 }
 
+TEST(WidgetAppearance, ChoiceFieldShowsItsValueInEveryWidget) {
+  TAppearanceForm form("<< /FT /Ch /Ff 131072 /T (c) /DA (/Helv 0 Tf 0 g) /Opt [(a) (b)] /Kids [3 0 R 4 0 R] >>",
+                       {{3, "<< /Subtype /Widget /Parent 2 0 R /Rect [0 0 100 20] >>"},
+                        {4, "<< /Subtype /Widget /Parent 2 0 R /Rect [0 0 60 30] >>"}});
+  ASSERT_EQ(form.Set(u"b"), 1);
+  EXPECT_EQ(Shown(form.Content(3)), std::vector<std::string>{"b"});
+  EXPECT_EQ(Shown(form.Content(4)), std::vector<std::string>{"b"});
+}
+
 TEST(WidgetAppearance, NeedAppearancesLeavesStreamsAlone) {
   TAppearanceForm form(TextField("/AP << /N 3 0 R >>"), {{3, "<< >> stream old"}});
   form.Form().FormDict()->Add("NeedAppearances", form.Store().Structure().NewBoolean(true));
@@ -319,6 +328,12 @@ TEST(WidgetAppearance, HostileSizesCostNothing) {
     EXPECT_LT(content.size(), 64 * value.size());
     EXPECT_LE(Operands(content, "l S").size(), 100u);
   }
+
+  // A comb as wide as a billion points with a hundred million cells draws
+  // its border, not a line per cell.
+  TAppearanceForm wide(TextField("/Ff 16777216 /MaxLen 100000000 /MK << /BC [0] >>", "[0 0 1000000000 20]"));
+  ASSERT_EQ(wide.Set(u"12"), 1);
+  EXPECT_LT(wide.Content().size(), 2000u);
 }
 
 }  // namespace

@@ -146,6 +146,17 @@ inline constexpr int kMaxFieldTreeDepth = 64;
 // a comb with more is drawn with its text and border but no dividers.
 inline constexpr int64_t kMaxCombDividers = 1024;
 
+// Codes one ToUnicode range contributes when a form font's map is inverted
+// (Unicode to code, for writing text): codes mapped to single units are 16
+// bits at most in practice, so a range claiming more is damage and its
+// tail is not visited.
+inline constexpr uint64_t kMaxInverseRangeCodes = 65536;
+
+// CID width assignments read from one W array of a form font: a real W
+// covers each CID once (65536 at most); overlapping ranges in a damaged
+// array would otherwise repeat the work without bound.
+inline constexpr int64_t kMaxCIDWidthAssignments = int64_t(1) << 20;
+
 
 // Direct access reads objects from the open file while it reads another (a
 // stream's indirect Length, the object stream that holds a member); those

@@ -47,10 +47,6 @@ std::unique_ptr<TCMap> OneByteTableOf(std::vector<TUnitCode> mappings) {
   return cmap;
 }
 
-// Codes one bf range contributes to the inverse at most: codes that a
-// ToUnicode CMap maps to single units are 16 bits at most in practice, so a
-// range claiming more is damage and its tail is not visited.
-constexpr uint64_t kMaxInverseRangeCodes = 65536;
 
 }  // namespace
 
@@ -157,7 +153,7 @@ void AddInverseMappings(TCMap& toUnicode) {
       continue;
     }
     const uint64_t span = uint64_t(range.EndCode) - range.StartCode + 1;
-    const uint64_t count = std::min({span, kMaxInverseRangeCodes, budget});
+    const uint64_t count = std::min({span, limits::kMaxInverseRangeCodes, budget});
     budget -= count;
     for (uint64_t i = 0; i < count; ++i) {
       // The destination counts up with the code, 16 bits wide; one that

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/limits.h"
 #include "pdf/fonts/font_tables.h"
 #include "pdf/forms/document_font.h"
 #include "pdf/forms/document_font_numbers.h"
@@ -16,10 +17,6 @@ using namespace document_font;
 
 // CIDs are 16 bits: W entries beyond are not kept.
 constexpr int64_t kMaxCID = 65535;
-// CID width assignments read from one W array. A real W covers each CID
-// once (65536 at most); overlapping ranges in a damaged array would
-// otherwise repeat the work without bound.
-constexpr int64_t kMaxCIDWidthAssignments = int64_t(1) << 20;
 
 // Entries of the Adobe-Identity table (CIDs 0-354).
 constexpr int32_t kAdobeIdentityEntries = 355;
@@ -58,7 +55,7 @@ void TPDFFont::ReadSimpleWidths(const TPDFArray& widths, int64_t first, int64_t 
 void TPDFFont::ReadCIDWidths(const TPDFArray& w) {
   std::vector<int32_t> widths;
   int64_t low = kMaxCID + 1, high = -1;
-  int64_t budget = kMaxCIDWidthAssignments;
+  int64_t budget = limits::kMaxCIDWidthAssignments;
   auto set = [&](int64_t cid, int32_t width) {
     if (widths.size() <= static_cast<size_t>(cid)) widths.resize(static_cast<size_t>(cid) + 1, 0);
     widths[static_cast<size_t>(cid)] = width;

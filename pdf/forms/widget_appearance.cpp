@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "pdf/forms/appearance_text.h"
 #include "pdf/forms/form.h"
@@ -47,11 +48,13 @@ TWideText ShownText(TPDFField& field, const TWidgetFrame& frame) {
 
 // The options whose export value equals a whole line of value.
 std::vector<bool> SelectedOptions(const std::vector<TPDFChoiceOption>& options, TWideView value) {
+  // Both the lines and the options may come from the file: one pass over
+  // each, not one over the options per line.
+  const std::vector<TWideText> split = SplitLines(value);
+  const std::unordered_set<TWideText> lines(split.begin(), split.end());
   std::vector<bool> selected(options.size(), false);
-  for (const TWideText& line : SplitLines(value)) {
-    for (size_t i = 0; i < options.size(); ++i) {
-      if (options[i].Valid && options[i].ExportValue == line) selected[i] = true;
-    }
+  for (size_t i = 0; i < options.size(); ++i) {
+    selected[i] = options[i].Valid && lines.contains(options[i].ExportValue);
   }
   return selected;
 }

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/file_reason.h"
 #include "engine/pdf_date.h"
 #include "pdf/direct/direct.h"
+#include "pdf/syntax/text_string.h"
 
 namespace quarvel::engine {
 
@@ -22,7 +24,13 @@ int32_t TKestrin::DAOpenFile(const std::u16string& InputFileName, const std::u16
   ClearError();
   void* link = nullptr;
   try {
-    if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) return 0;
+    if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) {
+      // A file that cannot be read at all says why.
+      if (FLastErrorCode == kErrNotFound || FLastErrorCode == kErrCannotOpen) {
+        FLastErrorReason = FileReadReason(std::filesystem::path(pdf::WideToUtf8(InputFileName)));
+      }
+      return 0;
+    }
   } catch (const std::bad_alloc&) {
     SetError(kErrCannotOpen, kOutOfMemoryText);
     return 0;
@@ -34,7 +42,13 @@ int32_t TKestrin::DAOpenFileReadOnly(const std::u16string& InputFileName, const 
   ClearError();
   void* link = nullptr;
   try {
-    if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) return 0;
+    if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) {
+      // A file that cannot be read at all says why.
+      if (FLastErrorCode == kErrNotFound || FLastErrorCode == kErrCannotOpen) {
+        FLastErrorReason = FileReadReason(std::filesystem::path(pdf::WideToUtf8(InputFileName)));
+      }
+      return 0;
+    }
   } catch (const std::bad_alloc&) {
     SetError(kErrCannotOpen, kOutOfMemoryText);
     return 0;

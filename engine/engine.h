@@ -68,6 +68,10 @@ class TKestrin {
   // when a save failed; "" when the member gave no reason. Reading the code
   // leaves it.
   const std::string& LastErrorText() const { return FLastErrorText; }
+  // The system's reason for the last failure to open a file
+  // ("No such file or directory", "Is a directory", "Permission denied");
+  // "" when the failure had none.
+  const std::string& LastErrorReason() const { return FLastErrorReason; }
   int32_t SelectDocument(int32_t DocumentID);
   int32_t SelectedDocument();
   int32_t DocumentCount() const;
@@ -137,6 +141,7 @@ class TKestrin {
 
   int32_t FLastErrorCode = 0;
   std::string FLastErrorText;
+  std::string FLastErrorReason;
   uint32_t FJPEGQuality = 75;
   // Rendering: the drawing-surface settings, a factor on the callers'
   // resolution, the page box of a single-page render (1 MediaBox, 2

@@ -5,6 +5,7 @@
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
+#include "engine/file_reason.h"
 #include "engine/pdf_date.h"
 #include "pdf/direct/direct.h"
 #include "pdf/syntax/text_string.h"
@@ -114,6 +115,7 @@ int32_t TKestrin::SetJPEGQuality(int32_t Quality) {
 void TKestrin::SetError(int32_t code, std::string text) {
   FLastErrorCode = code;
   FLastErrorText = std::move(text);
+  FLastErrorReason.clear();
 }
 
 void TKestrin::ClearError() { SetError(0); }
@@ -124,6 +126,7 @@ int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16str
   const std::filesystem::path path = PathOf(FileName);
   if (FileName.empty() || !std::filesystem::is_regular_file(path, ec)) {
     SetError(kErrCannotOpen);
+    if (!FileName.empty()) FLastErrorReason = FileReadReason(path);
     return 0;
   }
   int32_t result = 0;
@@ -131,6 +134,7 @@ int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16str
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       SetError(kErrCannotOpen);
+      FLastErrorReason = FileReadReason(path);
       return 0;
     }
     result = LoadFromStream(in, Password);

@@ -116,7 +116,7 @@ std::string RenderInto(TPDFRenderer& renderer, pdf::TPDFDictionary* page, const 
     file.Discard();
     AppendLine(text, "Page not written: encoding failed" + (why.empty() ? std::string() : ": " + why));
   } else if (!file.Commit(*bytes)) {
-    AppendLine(text, "Page not written: the file cannot be written");
+    AppendLine(text, "Page not written: the file cannot be written: " + file.Reason());
   }
   return text;
 }
@@ -154,7 +154,7 @@ int32_t RenderDocumentToFile(pdf::TPDFDocument& document, const TRenderRequest& 
     if (path) file.emplace(*path);
     if (!file || !file->IsOpen())
       throw TRenderFileError("Cannot create the output file \"" + (path ? path->string() : std::string()) +
-                             "\"");
+                             "\"" + (file ? ": " + file->Reason() : std::string()));
     const std::string text =
         RenderInto(*renderer, document.PageTree().GetPage(page), request, encoder, *file, bitmap);
     AppendPageText(ErrorText, text, page, StartPage != EndPage);
@@ -173,7 +173,11 @@ int32_t RenderPageToFile(pdf::TPDFDocument& document, const TRenderRequest& requ
   const std::optional<std::filesystem::path> path = PathOf(FileName);
   std::optional<TPageFile> file;
   if (path) file.emplace(*path);
-  if (!file || !file->IsOpen()) return 2;
+  if (!file || !file->IsOpen()) {
+    // The call fails; its text tells the system's reason.
+    if (file) ErrorText = file->Reason();
+    return 2;
+  }
 
   std::unique_ptr<TPDFRenderer> renderer = MakeRenderer(document, request, request.CropType);
   std::unique_ptr<draw::Bitmap> bitmap;

@@ -1,6 +1,8 @@
 #include "render/driver_output.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <cmath>
 
 #include "output/jpeg_writer.h"
@@ -40,9 +42,20 @@ TPageEncoder EncoderForOption(int32_t option, double scale, int quality) {
   }
 }
 
+namespace {
+
+// The system's text for the error number the last failed call left.
+std::string LastSystemReason(int error) {
+  return error != 0 ? std::generic_category().message(error) : std::string("unknown reason");
+}
+
+}  // namespace
+
 TPageFile::TPageFile(std::filesystem::path path) : FPath(std::move(path)) {
+  errno = 0;
   FStream.open(FPath, std::ios::binary | std::ios::out | std::ios::trunc);
   FCreated = FStream.is_open();
+  if (!FCreated) FReason = LastSystemReason(errno);
 }
 
 TPageFile::~TPageFile() {
@@ -51,9 +64,11 @@ TPageFile::~TPageFile() {
 
 bool TPageFile::Commit(const std::vector<uint8_t>& bytes) {
   if (FDone) return false;
+  errno = 0;
   FStream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   FStream.close();
   if (!FStream) {
+    FReason = LastSystemReason(errno);
     Discard();
     return false;
   }

@@ -46,12 +46,16 @@ class TPageFile {
   bool Commit(const std::vector<uint8_t>& bytes);
   // Closes and removes the file: its page produced nothing.
   void Discard();
+  // The system's reason why the file could not be created or written; ""
+  // when nothing failed.
+  const std::string& Reason() const { return FReason; }
 
  private:
   std::filesystem::path FPath;
   std::ofstream FStream;
   bool FCreated = false;
   bool FDone = false;
+  std::string FReason;
 };
 
 }  // namespace quarvel::render

@@ -96,7 +96,7 @@ HRESULT TQuarvelX::Run(Body&& body, bool keepMessage) {
 }
 
 void TQuarvelX::Fail(const std::string& operation, const std::u16string& file, const std::string& what,
-                     int32_t code, const std::string& detail) {
+                     int32_t code, const std::string& detail, const std::string& reason) {
   std::string m = operation + ": " + what + " \"" + com::Utf16ToUtf8(file) + "\"";
   // The engine's own text (out of memory, the writer's reason) is more
   // precise than the code's meaning.
@@ -106,6 +106,8 @@ void TQuarvelX::Fail(const std::string& operation, const std::u16string& file, c
   } else if (!detail.empty()) {
     m += ": " + detail;
   }
+  // The system's reason follows the code and its text.
+  if (!reason.empty()) m += ": " + reason;
   FErrorMessage = m;
 }
 
@@ -118,7 +120,8 @@ HRESULT TQuarvelX::Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) {
     // A source that cannot be loaded is reported, and nothing is rendered:
     // rendering the engine's blank page in its place would look like success.
     if (temp->LoadFromFile(source, u"") != 1) {
-      Fail("Convert", source, "cannot open", temp->LastErrorCode(), temp->LastErrorText());
+      Fail("Convert", source, "cannot open", temp->LastErrorCode(), temp->LastErrorText(),
+           temp->LastErrorReason());
       return;
     }
     const int32_t count = temp->PageCount();
@@ -176,7 +179,10 @@ HRESULT TQuarvelX::PageCount(BSTR FileName, int32_t* Result) {
     try {
       handle = temp->DAOpenFile(file, u"");
       count = temp->DAGetPageCount(handle);
-      if (handle <= 0) Fail("PageCount", file, "cannot open", temp->LastErrorCode(), temp->LastErrorText());
+      if (handle <= 0) {
+        Fail("PageCount", file, "cannot open", temp->LastErrorCode(), temp->LastErrorText(),
+             temp->LastErrorReason());
+      }
     } catch (const std::exception& e) {
       count = 0;
       FErrorMessage = "PageCount: \"" + com::Utf16ToUtf8(file) + "\": " + e.what();
@@ -190,7 +196,8 @@ HRESULT TQuarvelX::LoadFromFile(BSTR FileName) {
   return Run([&] {
     const std::u16string file = Text(FileName);
     if (pdf->LoadFromFile(file, u"") != 1) {
-      Fail("LoadFromFile", file, "cannot open", pdf->LastErrorCode(), pdf->LastErrorText());
+      Fail("LoadFromFile", file, "cannot open", pdf->LastErrorCode(), pdf->LastErrorText(),
+           pdf->LastErrorReason());
     }
   });
 }

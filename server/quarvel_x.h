@@ -50,7 +50,7 @@ class TQuarvelX final : public com::AutoObject<IQuarvelX> {
   template <class Body>
   HRESULT Run(Body&& body, bool keepMessage = false);
   void Fail(const std::string& operation, const std::u16string& file, const std::string& what,
-            int32_t code, const std::string& detail = {});
+            int32_t code, const std::string& detail = {}, const std::string& reason = {});
 
   std::u16string FLogFile;
   std::string FErrorMessage;  // UTF-8

@@ -1,10 +1,13 @@
 // The engine object: documents, handles, selection, error codes, settings.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/document_store.h"
@@ -255,3 +258,76 @@ TEST_F(EngineTest, EncryptedFilesOpenOnlyWithAnAcceptedPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs body as an unprivileged user (in a child process when this one is
+// root) and tells whether it returned true; nullopt when no such user can
+// be taken on.
+std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& body) {
+  if (::getuid() != 0) return body();
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+    return std::nullopt;
+  }
+  return WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, FilesThatCannotBeReadOrWrittenSayWhy) {
+  const std::u16string good = Write("in.pdf", MakePdf(2));
+  fs::create_directories(dir_ / "folder");
+  const struct {
+    std::u16string Name;
+    std::string Reason;
+  } reads[] = {
+      {PathOf("missing.pdf"), "No such file or directory"},
+      {PathOf("folder"), "Is a directory"},
+      {good + u"/x.pdf", "Not a directory"},
+  };
+  for (const auto& c : reads) {
+    SCOPED_TRACE(std::string(c.Name.begin(), c.Name.end()));
+    TKestrin engine;
+    EXPECT_EQ(engine.LoadFromFile(c.Name, u""), 0);
+    EXPECT_EQ(engine.LastErrorReason(), c.Reason);
+    EXPECT_EQ(engine.DAOpenFile(c.Name, u""), 0);
+    EXPECT_EQ(engine.LastErrorReason(), c.Reason);
+  }
+  // A file that opens gives no reason, and a reason does not outlive the
+  // next call.
+  TKestrin engine;
+  EXPECT_EQ(engine.LoadFromFile(PathOf("folder"), u""), 0);
+  EXPECT_EQ(engine.LoadFromFile(good, u""), 1);
+  EXPECT_EQ(engine.LastErrorReason(), "");
+
+  // Pages written where no file can be made: the render texts end with
+  // the system's reason.
+  EXPECT_EQ(engine.RenderPageToFile(10, 1, 1, good + u"/p.jpg"), 2);
+  EXPECT_EQ(engine.RenderErrorText(), u"Not a directory");
+  try {
+    engine.RenderDocumentToFile(10, 1, 2, 1, good + u"/p.jpg");
+    ADD_FAILURE() << "a range into a file that cannot be made raises";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with("p1.jpg\": Not a directory")) << e.what();
+  }
+
+  // A folder the user may not write to.
+  fs::create_directories(dir_ / "ro");
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
+  const std::u16string readOnly = PathOf("ro/p.jpg");
+  const std::optional<bool> denied = AsUnprivilegedUser([&] {
+    return engine.RenderPageToFile(10, 1, 1, readOnly) == 2 && engine.RenderErrorText() == u"Permission denied";
+  });
+  fs::permissions(dir_ / "ro", fs::perms::owner_all, fs::perm_options::add);
+  if (!denied) GTEST_SKIP() << "no unprivileged user to write as";
+  EXPECT_TRUE(*denied);
+}

@@ -85,6 +85,30 @@ TEST_F(QuarvelXTest, FailedLoadAndSaveAreReportedWithoutRaising) {
   EXPECT_EQ(Message(), "");
 }
 
+TEST(QuarvelXRealEngine, FileFailuresEndWithTheSystemsReason) {
+  // The real engine: the codes and their texts stay, the reason follows.
+  server::TQuarvelX::SetEngineFactory(nullptr);
+  auto* obj = new server::TQuarvelX();
+  const std::string folder = ::testing::TempDir();
+  const struct {
+    const char* Member;
+    std::string Expected;
+  } cases[] = {
+      {"LoadFromFile", "LoadFromFile: cannot open \"" + folder + "\" (401: not found or not a readable PDF): Is a directory"},
+      {"PageCount", "PageCount: cannot open \"" + folder + "\" (411: file not found): Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Member);
+    Bstr file(folder.c_str());
+    int32_t count = -1;
+    EXPECT_EQ(std::string(c.Member) == "PageCount" ? obj->PageCount(file.get(), &count) : obj->LoadFromFile(file.get()), S_OK);
+    Bstr m;
+    EXPECT_EQ(obj->get_ErrorMessage(m.out()), S_OK);
+    EXPECT_EQ(m.utf8(), c.Expected);
+  }
+  obj->Release();
+}
+
 TEST_F(QuarvelXTest, AFailingBodyReturnsUnexpectedWithErrorInformation) {
   script.formThrows = true;
   int32_t count = 1234;

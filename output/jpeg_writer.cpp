@@ -1,6 +1,7 @@
 #include "output/jpeg_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -123,17 +124,22 @@ bool WriteJpegFile(const BgrxPixels& pixels, const JpegOptions& options,
                    const std::filesystem::path& target, std::string* error) {
   std::optional<std::vector<uint8_t>> bytes = EncodeJpeg(pixels, options, error);
   if (!bytes) return false;
+  // Each failure says what was being done, on which file, and the system's
+  // reason.
+  auto reason = [](int code) { return code != 0 ? ": " + std::generic_category().message(code) : std::string(); };
+  errno = 0;
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
   if (!file) {
-    if (error != nullptr) *error = "cannot create " + target.string();
+    if (error != nullptr) *error = "cannot create " + target.string() + reason(errno);
     return false;
   }
   file.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
   file.close();
   if (file) return true;
+  const int code = errno;
   std::error_code ignored;
   std::filesystem::remove(target, ignored);
-  if (error != nullptr) *error = "cannot write " + target.string();
+  if (error != nullptr) *error = "cannot write " + target.string() + reason(code);
   return false;
 }
 

@@ -175,7 +175,7 @@ TEST_F(JpegFileTest, WritesTheEncodedBytes) {
   EXPECT_EQ(std::filesystem::file_size(target), 0u);
 
   EXPECT_FALSE(WriteJpegFile(*page, {75, 96}, dir_ / "missing" / "page.jpg", &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(error.ends_with("page.jpg: No such file or directory")) << error;
 }
 
 TEST_F(JpegFileTest, EncoderFailureLeavesNoFile) {

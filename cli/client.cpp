@@ -1,6 +1,8 @@
 #include "cli/client.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace quarvel::cli {
 
@@ -49,6 +51,7 @@ std::unique_ptr<Client> Client::FromRegistry(const std::string& progId) {
 }
 
 void Client::Create(const CLSID& clsid) {
+  clsid_ = clsid;
   ComPtr<IClassFactory> factory;
   HRESULT hr = server_->GetClassObject(clsid, IID_IClassFactory, factory.put_void());
   if (FAILED(hr)) {
@@ -125,5 +128,86 @@ std::string Client::Text(const std::string& member, const std::vector<std::strin
 }
 
 std::string Client::ErrorMessage() { return Text("ErrorMessage"); }
+
+const std::vector<MemberDesc>& Client::Members() {
+  if (membersRead_ || !object_) return members_;
+  membersRead_ = true;
+  ITypeInfo* info = nullptr;
+  if (FAILED(object_->GetTypeInfo(0, 0, &info)) || !info) return members_;
+  UINT n = 0;
+  if (SUCCEEDED(info->GetFuncCount(&n))) {
+    for (UINT i = 0; i < n; ++i) {
+      const MemberDesc* m = nullptr;
+      if (SUCCEEDED(info->GetFuncDesc(i, &m)) && m) members_.push_back(*m);
+    }
+  }
+  info->Release();
+  return members_;
+}
+
+const MemberDesc* Client::FindMember(const std::string& name, WORD kind) {
+  const std::u16string wanted = Utf8ToUtf16(name);
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  for (const MemberDesc& m : Members()) {
+    const std::u16string have = Utf8ToUtf16(m.name);
+    if (have.size() != wanted.size() || !(m.kind & kind)) continue;
+    bool same = true;
+    for (size_t i = 0; i < have.size() && same; ++i) same = lower(have[i]) == lower(wanted[i]);
+    if (same) return &m;
+  }
+  return nullptr;
+}
+
+std::string Client::ServerVersion() {
+  if (!server_ || !server_->ok()) return {};
+  const std::string previous = RegistryPath();
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                        ("quarvel-version-" + std::to_string(::getpid()) + ".reg");
+  SetRegistryPath(scratch.string());
+  std::string version;
+  if (SUCCEEDED(server_->Register())) {
+    const std::string key = std::string(HKEY_CLASSES_ROOT) + "\\CLSID\\" + GuidToString(clsid_) + "\\Version";
+    version = RegistryStore::Open().GetValue(key).value_or("");
+  }
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  SetRegistryPath(previous);
+  return version;
+}
+
+const std::string& Client::serverPath() const {
+  static const std::string none;
+  return server_ ? server_->path() : none;
+}
+
+std::string DescribeMember(const MemberDesc& m, const std::vector<MemberDesc>& all) {
+  std::string retType;
+  if (const ParamDesc* r = m.Retval()) retType = VarTypeName(r->type);
+  if (m.kind == INVOKE_FUNC) {
+    std::string text = m.name + "(";
+    bool first = true;
+    for (const ParamDesc& p : m.params) {
+      if (p.retval) continue;
+      text += (first ? "" : ", ") + std::string(VarTypeName(p.type)) + " " + p.name;
+      first = false;
+    }
+    text += ")";
+    if (!retType.empty()) text += " -> " + retType;
+    return text;
+  }
+  bool get = false, put = false;
+  std::string type;
+  for (const MemberDesc& o : all) {
+    if (o.id != m.id) continue;
+    if (o.kind == INVOKE_PROPERTYGET) {
+      get = true;
+      if (const ParamDesc* r = o.Retval()) type = VarTypeName(r->type);
+    } else if (o.kind == INVOKE_PROPERTYPUT) {
+      put = true;
+      if (type.empty() && !o.params.empty()) type = VarTypeName(o.params.back().type);
+    }
+  }
+  return m.name + ": " + type + (get && put ? ", read/write" : get ? ", read-only" : ", write-only");
+}
 
 }  // namespace quarvel::cli

@@ -17,31 +17,6 @@ using namespace quarvel;
 
 namespace {
 
-const char* kUsage =
-    "usage: quarvel [--server LIB | --registered] [--registry FILE] [--verbose] COMMAND ...\n"
-    "\n"
-    "commands:\n"
-    "  convert SOURCE [DEST] [PARAMS]   render pages to JPEG files (DEST defaults to\n"
-    "                                   SOURCE with .jpg; PARAMS: \"PAGE QUALITY\")\n"
-    "  pagecount FILE...                one page count per line\n"
-    "  fields FILE [--json]             index, title, type and value of every field\n"
-    "  fill SOURCE DEST NAME=VALUE...   set fields by title and save\n"
-    "  call MEMBER [ARG...] [-- MEMBER [ARG...]]...\n"
-    "                                   call members of one object in order;\n"
-    "                                   NAME=VALUE is a property put\n"
-    "  register | unregister            write or remove the server's registration\n"
-    "\n"
-    "options:\n"
-    "  --server LIB     load the server from LIB (default: QuarvelM.32.so beside quarvel)\n"
-    "  --registered     find the server through the registry store\n"
-    "  --registry FILE  use FILE as the registry store\n"
-    "  --verbose        after each operation, print what was repaired or skipped\n"
-    "                   in the documents read, on stderr, one line each:\n"
-    "                   kind, object, offset, limit and count\n"
-    "  --help           show this text\n"
-    "\n"
-    "exit codes: 0 ok, 1 the operation failed, 2 usage error\n";
-
 std::string DefaultServerPath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -50,7 +25,8 @@ std::string DefaultServerPath() {
 }
 
 int Usage(const std::string& why) {
-  std::cerr << "quarvel: " << why << "\n\n" << kUsage;
+  std::cerr << "quarvel: " << why << "\n\n";
+  cli::PrintUsage(std::cerr);
   return cli::kExitUsage;
 }
 
@@ -60,12 +36,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options opt;
   opt.serverPath = DefaultServerPath();
+  bool version = false;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      cli::PrintUsage(std::cout);
       return cli::kExitOk;
+    } else if (a == "--version") {
+      version = true;
     } else if (a == "--server") {
       if (i + 1 >= args.size()) return Usage("--server needs a file");
       opt.serverPath = args[++i];
@@ -84,6 +63,9 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  // The options before --version still apply: it reports the server they
+  // select.
+  if (version) return cli::Version(opt);
   if (i >= args.size()) return Usage("no command given");
   const std::string command = args[i];
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());

@@ -176,17 +176,18 @@ TEST(QuarvelHost, ReportsFailedOperationsWithTheMessage) {
   EXPECT_TRUE(fs::is_empty(dir.path()));  // nothing written
 
   r = Quarvel("call LoadFromFile missing.pdf -- ErrorMessage", dir.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // the message fails the run; the chain goes on
   EXPECT_NE(r.out.find("LoadFromFile: cannot open \"missing.pdf\""), std::string::npos) << r.out;
 
   r = Quarvel("pagecount missing.pdf", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "0\n");
 
-  // PageCount itself answers 0 without failing, for a folder too.
+  // PageCount answers 0 without raising an error, for a folder too; the
+  // message it sets fails the run.
   fs::create_directories(dir.path() / "folder.pdf");
   r = Quarvel("call PageCount folder.pdf -- PageCount missing.pdf", dir.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "0\n0\n");
   fs::remove(dir.path() / "folder.pdf");
 }
@@ -212,8 +213,8 @@ namespace {
 TEST(QuarvelHost, FillsAFormAndStampsTheMaker) {
   TempDir dir;
   const std::string sample = QUARVEL_SAMPLE_PDF;
-  HostRun r = Quarvel("fill '" + sample + "' filled.pdf 'Name=Ada Lovelace' Missing=1", dir.path());
-  EXPECT_EQ(r.status, 1);  // one name has no field
+  HostRun r = Quarvel("fill --partial '" + sample + "' filled.pdf 'Name=Ada Lovelace' Missing=1", dir.path());
+  EXPECT_EQ(r.status, 0);  // saved with the one name that has a field
   EXPECT_NE(r.err.find("no field is titled \"Missing\""), std::string::npos) << r.err;
   ASSERT_TRUE(fs::exists(dir.path() / "filled.pdf"));
   r = Quarvel("fields filled.pdf --json", dir.path());
@@ -236,7 +237,7 @@ TEST(QuarvelHost, FillsAFormAndStampsTheMaker) {
 
   // Saving into a missing folder: S_OK, no file, and the message says why.
   r = Quarvel("call LoadFromFile '" + sample + "' -- SaveToFile no/such/out.pdf -- ErrorMessage", dir.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("SaveToFile: cannot write \"no/such/out.pdf\""), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir.path() / "no"));
 }

@@ -276,7 +276,9 @@ TPDFSaveOutcome SaveFileReplacing(const fs::path& target, const std::function<bo
   }
 
   // The owner first: changing it may clear set-id bits of the mode.
-  if (exists) (void)::fchown(temp.Fd, existing.st_uid, existing.st_gid);  // where permitted
+  if (exists && ::fchown(temp.Fd, existing.st_uid, existing.st_gid) != 0) {
+    // Not permitted (another user's file): the new file is this user's.
+  }
   if (::fchmod(temp.Fd, exists ? existing.st_mode & 07777 : 0644) != 0) return Failed(O::sgWrite, errno);
   if (fault.FailFlush) return Failed(O::sgWrite, EIO);
   if (::fsync(temp.Fd) != 0) return Failed(O::sgWrite, errno);

@@ -22,7 +22,7 @@ inline int RunUnprivileged(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    (void)::setgroups(0, nullptr);  // no group of root's stays
+    if (::setgroups(0, nullptr) != 0) ::_exit(255);  // no group of root's may stay
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0) ::_exit(255);
     ::_exit(body() & 0xFF);
   }

@@ -305,7 +305,7 @@ TEST(DirectSave, ReadOnlyTargetsAndLinks) {
   ::chmod(source.c_str(), 0644);
   ::chmod(readOnly.c_str(), 0444);
 
-  const int result = test::RunUnprivileged([&] {
+  const int result = quarvel::test::RunUnprivileged([&] {
     TSmartPDFFiles files;
     const auto opened = files.Open(Wide(source.string()), u"", true);
     if (opened.Link == nullptr) return 1;

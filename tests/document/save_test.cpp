@@ -279,7 +279,7 @@ TEST_F(SaveFile, ReadOnlyTargetsAreRefusedAndModesKept) {
   fs::permissions(FFolder, fs::perms::all);  // anyone may replace files here
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  const int result = test::RunUnprivileged([&] {
+  const int result = quarvel::test::RunUnprivileged([&] {
     TPDFDocument d;
     d.CreateBlank();
     if (d.SaveToFile(target)) return 1;
@@ -303,14 +303,14 @@ TEST_F(SaveFile, ReadOnlyTargetsAreRefusedAndModesKept) {
   if (::geteuid() == 0) {
     // Root may write a read-only file, so it is replaced, still read-only;
     // a file of another user stays that user's.
-    ASSERT_EQ(::chown(own.c_str(), test::kNobody, test::kNobody), 0);
+    ASSERT_EQ(::chown(own.c_str(), quarvel::test::kNobody, quarvel::test::kNobody), 0);
     ASSERT_TRUE(d.SaveToFile(target)) << d.LastSaveError();
     EXPECT_EQ(ModeOf(target), 0444u);
     ASSERT_TRUE(d.SaveToFile(own)) << d.LastSaveError();
     struct stat st {};
     ASSERT_EQ(::stat(own.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, test::kNobody);
-    EXPECT_EQ(st.st_gid, test::kNobody);
+    EXPECT_EQ(st.st_uid, quarvel::test::kNobody);
+    EXPECT_EQ(st.st_gid, quarvel::test::kNobody);
   }
 }
 

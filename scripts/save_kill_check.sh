@@ -38,14 +38,28 @@ out += b"trailer\n<< /Root 1 0 R /Size %d >>\nstartxref\n%d\n%%%%EOF\n" % (len(o
 open(path, "wb").write(out)
 PY
 
+# A whole PDF as the writer ends it: the header, a last "startxref" whose
+# offset points at the "xref" table, and "%%EOF". A save through the
+# server writes the file twice (the maker is stamped in a second save), so
+# a killed save may leave either complete version; each is a new file.
+complete() {
+  python3 - "$1" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+m = re.search(rb"startxref\s+(\d+)\s+%%EOF\s*$", data[-64:])
+ok = data.startswith(b"%PDF-") and m is not None and data[int(m.group(1)):int(m.group(1)) + 4] == b"xref"
+sys.exit(0 if ok else 1)
+PY
+}
+
 save() { "$quarvel" call LoadFromFile "$work/big.pdf" -- SaveToFile "$1" >/dev/null 2>&1; }
 
 # The complete new file, and how long a whole save takes.
 start=$(date +%s%N)
 save "$work/reference.pdf" || { echo "a save that is not killed fails" >&2; exit 2; }
 full_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-new_size=$(stat -c %s "$work/reference.pdf")
-printf 'old file is small; new file %d bytes; a whole save takes %d ms\n' "$new_size" "$full_ms"
+complete "$work/reference.pdf" || { echo "the check does not know a whole saved file" >&2; exit 2; }
+printf 'new file %d bytes; a whole save takes %d ms\n' "$(stat -c %s "$work/reference.pdf")" "$full_ms"
 
 old="$work/old.pdf"
 printf '%%PDF-1.4\nthe old destination\n' >"$old"
@@ -66,8 +80,7 @@ for ((i = 1; i <= tries; i++)); do
   fi
   if cmp -s "$dest" "$old"; then
     old_count=$((old_count + 1)); state=old
-  elif [ "$(stat -c %s "$dest")" -eq "$new_size" ] && [ "$(tail -c 6 "$dest")" = "%%EOF" ] &&
-       cmp -s <(head -c 4096 "$dest") <(head -c 4096 "$work/reference.pdf"); then
+  elif complete "$dest"; then
     new_count=$((new_count + 1)); state=new
   else
     broken=$((broken + 1)); state=BROKEN

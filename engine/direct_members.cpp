@@ -80,7 +80,7 @@ int32_t TKestrin::DASaveAsFile(int32_t FileHandle, const std::u16string& OutputF
   options.ModDate = PdfDateNow();
   try {
     pdf::TSmartPDFFiles::TResult r = FOpenFiles->SaveAsFile(ResolveHandle(FileHandle), OutputFileName, options);
-    FLastErrorCode = r.ErrorCode;
+    SetError(r.ErrorCode, std::move(r.ErrorText));
     return r.Result;
   } catch (const std::bad_alloc&) {
     SetError(kErrSaveFailed, kOutOfMemoryText);

@@ -32,6 +32,9 @@ struct TEngineDocument {
   std::unique_ptr<pdf::TPDFForm> Form;  // built on first use
   bool FormLoaded = false;
   bool UserModDate = false;  // ModDate was set by a caller
+  // The blank document the engine makes so that it always has one: no
+  // document a caller loaded or asked for.
+  bool Placeholder = false;
   // Counts of the document's warnings as last reported, by position.
   std::vector<uint64_t> ReportedCounts;
 

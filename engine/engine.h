@@ -153,6 +153,7 @@ class TKestrin {
   std::u16string FLastRenderError;
   std::vector<std::unique_ptr<TEngineDocument>> FDocs;
   TEngineDocument* FSelDoc = nullptr;
+  bool FLoadFailed = false;  // the last load left no document of its own
   std::vector<void*> FIntCasts;  // the handle table; entries are never removed
   std::unique_ptr<pdf::TSmartPDFFiles> FOpenFiles;  // direct-access files
   std::FILE* FWarningOutput = nullptr;

@@ -28,6 +28,7 @@ std::filesystem::path PathOf(const std::u16string& name) {
 
 TKestrin::TKestrin() : FOpenFiles(std::make_unique<pdf::TSmartPDFFiles>()) {
   AppendAndSelect(MakeBlankDocument());
+  FDocs.back()->Placeholder = true;
 }
 
 TKestrin::~TKestrin() {
@@ -122,6 +123,7 @@ void TKestrin::ClearError() { SetError(0); }
 
 int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16string& Password) {
   ClearError();
+  FLoadFailed = true;  // until a document is in
   std::error_code ec;
   const std::filesystem::path path = PathOf(FileName);
   if (FileName.empty() || !std::filesystem::is_regular_file(path, ec)) {
@@ -151,6 +153,7 @@ int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16str
 
 int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Password) {
   ClearError();
+  FLoadFailed = true;  // until a document is in
   try {
     auto doc = std::make_unique<pdf::TPDFDocument>();
     const int loaded = doc->LoadFromStream(Stream, Password);
@@ -168,6 +171,7 @@ int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Pas
       return 0;
     }
     AppendAndSelect(std::make_unique<TEngineDocument>(std::move(doc)));
+    FLoadFailed = false;
     ReportWarnings();
     return 1;
   } catch (const std::bad_alloc&) {
@@ -184,6 +188,12 @@ int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
 
 int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
   ClearError();
+  // A failed load keeps the selection: when that is the engine's own blank
+  // document, saving would pass a blank page off as the file asked for.
+  if (FLoadFailed && FSelDoc->Placeholder) {
+    FLastErrorText = "no document is loaded: the last load failed";
+    return 0;
+  }
   try {
     if (!FSelDoc->UserModDate) FSelDoc->Doc->SetInfo("ModDate", pdf::Utf8ToWide(PdfDateNow()));
     if (FileName.empty()) return 0;
@@ -235,6 +245,7 @@ int32_t TKestrin::RemoveDocument(int32_t DocumentID) {
   if (FDocs.size() == 1) {
     // An engine always keeps one document: a new blank one replaces the last.
     FDocs.push_back(MakeBlankDocument());
+    FDocs.back()->Placeholder = true;
     RegisterHandle(FDocs.back().get());
   }
   size_t pos = 0;

@@ -1,10 +1,11 @@
-// Writing a file so that an existing one is never destroyed: the bytes go
-// to a temporary file in the target's folder, which is flushed to the disk
-// and then renamed over the target in one step.
+// Writing a file so that an existing one is never destroyed: the file
+// save of the document layer, its outcome told as the direct members tell
+// it.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "pdf/document/output_sink.h"
 
@@ -17,10 +18,14 @@ enum TSmartReplaceResult {
 };
 
 // write() fills the sink and throws when it cannot. On any failure the
-// target stays as it was and no temporary file is left behind. A target
-// that is a folder is never written. An open file descriptor of the old
-// target keeps reading the old bytes after the replacement.
+// target stays as it was and no temporary file is left behind; *reason
+// (when given) then gets the system's reason ("Permission denied"), or
+// the text of write()'s exception. A target that is a folder is never
+// written. Running out of memory is passed on as std::bad_alloc. An open
+// file descriptor of the old target keeps reading the old bytes after the
+// replacement.
 TSmartReplaceResult ReplaceFileWith(const std::filesystem::path& target,
-                                    const std::function<void(TPDFOutputSink&)>& write);
+                                    const std::function<void(TPDFOutputSink&)>& write,
+                                    std::string* reason = nullptr);
 
 }  // namespace quarvel::pdf

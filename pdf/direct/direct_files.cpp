@@ -82,25 +82,27 @@ int32_t TSmartPDFFiles::SetInformation(const void* obj, TWideView key, TWideView
 TSmartPDFFiles::TResult TSmartPDFFiles::SaveAsFile(const void* obj, TWideView outputName,
                                                    const TSmartSaveOptions& options) {
   TSmartPDFLink* link = Find(obj);
-  if (link == nullptr) return {0, kSmartErrUnknownHandle};
+  if (link == nullptr) return {0, kSmartErrUnknownHandle, "unknown handle"};
   TSmartReplaceResult result = rrWriteFailed;
+  std::string reason;
   try {
-    result = link->SaveAsFile(FilePath(outputName), options);
+    result = link->SaveAsFile(FilePath(outputName), options, &reason);
   } catch (const std::bad_alloc&) {
     throw;  // running out of memory is no answer about the file
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     result = rrWriteFailed;
+    reason = e.what();
   }
   switch (result) {
     case rrReplaced:
       Close(link);
-      return {1, 0};
+      return {1, 0, {}};
     case rrReplaceFailed:
-      return {0, kSmartErrCannotReplace};
+      return {0, kSmartErrCannotReplace, reason};
     case rrWriteFailed:
       break;
   }
-  return {0, kSmartErrSaveFailed};
+  return {0, kSmartErrSaveFailed, reason};
 }
 
 int32_t TSmartPDFFiles::Close(const void* obj) {

@@ -36,6 +36,7 @@ class TSmartPDFFiles {
   struct TResult {
     int32_t Result = 0;
     int32_t ErrorCode = 0;
+    std::string ErrorText;  // on failure: why, as the system said it where it did
   };
 
   TSmartPDFFiles();
@@ -57,7 +58,8 @@ class TSmartPDFFiles {
   int32_t SetInformation(const void* link, TWideView key, TWideView value);
   // Writes the document and, on success, closes the link: {1, 0}. Else
   // {0, 501} for no open link, {0, 402} when an existing file could not be
-  // replaced, {0, 403} for any other failure; the link then stays open.
+  // replaced, {0, 403} for any other failure, each with its reason; the
+  // link then stays open.
   TResult SaveAsFile(const void* link, TWideView outputName, const TSmartSaveOptions& options);
   // 1 when the link was open and is now closed.
   int32_t Close(const void* link);

@@ -79,9 +79,12 @@ void TSmartPDFLink::Open(const std::filesystem::path& fileName, bool readOnly, T
 }
 
 TSmartReplaceResult TSmartPDFLink::SaveAsFile(const std::filesystem::path& outputName,
-                                              const TSmartSaveOptions& options) {
-  if (!FOkay) return rrWriteFailed;
-  return ReplaceFileWith(outputName, [&](TPDFOutputSink& out) { WriteDocument(out, options); });
+                                              const TSmartSaveOptions& options, std::string* reason) {
+  if (!FOkay) {
+    if (reason != nullptr) *reason = "the file is not open";
+    return rrWriteFailed;
+  }
+  return ReplaceFileWith(outputName, [&](TPDFOutputSink& out) { WriteDocument(out, options); }, reason);
 }
 
 void TSmartPDFLink::WriteDocument(TPDFOutputSink& out, const TSmartSaveOptions& options) {

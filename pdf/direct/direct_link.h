@@ -47,8 +47,10 @@ class TSmartPDFLink {
 
   // Writes the whole document to outputName, which may be the file the
   // link reads. The old file is replaced only once every byte is written;
-  // on failure it stays as it was. The link stays open either way.
-  TSmartReplaceResult SaveAsFile(const std::filesystem::path& outputName, const TSmartSaveOptions& options);
+  // on failure it stays as it was and *reason (when given) says why. The
+  // link stays open either way.
+  TSmartReplaceResult SaveAsFile(const std::filesystem::path& outputName, const TSmartSaveOptions& options,
+                                 std::string* reason = nullptr);
 
  private:
   void Open(const std::filesystem::path& fileName, bool readOnly, TWideView password);

@@ -56,11 +56,13 @@ class TPDFDocument {
   bool SaveToSink(TPDFOutputSink& sink);
   bool SaveToStream(std::ostream& stream);
   // Writes through a temporary file that replaces fileName only once it is
-  // complete; on failure fileName is untouched. The target may be the file
-  // the document was loaded from.
+  // complete; on failure fileName is untouched (see SaveFileReplacing for
+  // links, read-only files and leftovers). The target may be the file the
+  // document was loaded from.
   bool SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault = {});
-  // Why the last save failed ("out of memory", "write failed", ...); empty
-  // after a save that succeeded.
+  // Why the last save failed: the system's reason for a failure of the
+  // file ("Permission denied", "No space left on device"), else the
+  // writer's ("out of memory", ...); empty after a save that succeeded.
   const std::string& LastSaveError() const { return FSaveError; }
 
   TPDFStructure& Structure() { return FStructure; }

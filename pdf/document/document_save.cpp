@@ -74,8 +74,12 @@ bool TPDFDocument::SaveToStream(std::ostream& stream) {
 
 bool TPDFDocument::SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault) {
   FSaveError.clear();
-  if (SaveFileReplacing(fileName, [this](TPDFOutputSink& sink) { return SaveToSink(sink); }, fault)) return true;
-  // The writer may have run and succeeded; the file itself then failed.
+  const TPDFSaveOutcome outcome =
+      SaveFileReplacing(fileName, [this](TPDFOutputSink& sink) { return SaveToSink(sink); }, fault);
+  if (outcome.Saved()) return true;
+  // The file's own failure says what the system said; the writer's
+  // failure (out of memory, a broken object) keeps its text.
+  if (outcome.Error != 0) FSaveError = outcome.Reason();
   if (FSaveError.empty()) FSaveError = "cannot write the file";
   return false;
 }

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include "tests/common/unprivileged.h"
 #include "tests/direct/direct_test_util.h"
 
 namespace quarvel::pdf {
@@ -257,14 +259,19 @@ TEST(DirectSave, OverTheOpenFileAndFailuresThatLeaveItIntact) {
   const auto missingFolder = files.SaveAsFile(opened.Link, Wide((dir.Path() / "no" / "x.pdf").string()), Dated());
   EXPECT_EQ(missingFolder.Result, 0);
   EXPECT_EQ(missingFolder.ErrorCode, kSmartErrSaveFailed);
+  EXPECT_EQ(missingFolder.ErrorText, "No such file or directory");
   expectUntouched("missing folder");
 
-  EXPECT_EQ(files.SaveAsFile(opened.Link, Wide(dir.Path().string()), Dated()).ErrorCode, kSmartErrSaveFailed);
+  const auto folder = files.SaveAsFile(opened.Link, Wide(dir.Path().string()), Dated());
+  EXPECT_EQ(folder.ErrorCode, kSmartErrSaveFailed);
+  EXPECT_EQ(folder.ErrorText, "Is a directory");
   expectUntouched("folder as target");
 
   {
     TFileSizeLimit limit(100);
-    EXPECT_EQ(files.SaveAsFile(opened.Link, Wide(file.string()), Dated()).ErrorCode, kSmartErrSaveFailed);
+    const auto tooLarge = files.SaveAsFile(opened.Link, Wide(file.string()), Dated());
+    EXPECT_EQ(tooLarge.ErrorCode, kSmartErrSaveFailed);
+    EXPECT_EQ(tooLarge.ErrorText, "File too large");
   }
   expectUntouched("write fails");
 
@@ -285,6 +292,47 @@ TEST(DirectSave, OverTheOpenFileAndFailuresThatLeaveItIntact) {
   EXPECT_EQ(InfoEntry(link, "Producer"), "Orvanta");
   EXPECT_EQ(InfoEntry(link, "Title"), "Old Title");
   if (test::HaveTool("qpdf")) QpdfChecks(file);
+}
+
+// A read-only file is refused with the "cannot replace" code and the
+// system's reason, though its folder would allow replacing it; a link is
+// saved through to the file it names, which keeps its mode.
+TEST(DirectSave, ReadOnlyTargetsAndLinks) {
+  TScratchDir dir;
+  const fs::path source = dir.Write("doc.pdf", SimplePdf("3").Build());
+  const fs::path readOnly = dir.Write("ro.pdf", "old bytes");
+  fs::permissions(dir.Path(), fs::perms::all);
+  ::chmod(source.c_str(), 0644);
+  ::chmod(readOnly.c_str(), 0444);
+
+  const int result = quarvel::test::RunUnprivileged([&] {
+    TSmartPDFFiles files;
+    const auto opened = files.Open(Wide(source.string()), u"", true);
+    if (opened.Link == nullptr) return 1;
+    const auto saved = files.SaveAsFile(opened.Link, Wide(readOnly.string()), Dated());
+    if (saved.Result != 0 || saved.ErrorCode != kSmartErrCannotReplace) return 2;
+    if (saved.ErrorText != "Permission denied") return 3;
+    return test::ReadFile(readOnly) == "old bytes" ? 0 : 4;
+  });
+  if (result < 0) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(result, 0) << "1: not opened, 2: wrong result, 3: wrong reason, 4: target changed";
+
+  fs::create_directory(dir.Path() / "real");
+  const fs::path file = dir.Write("real/out.pdf", "old bytes");
+  ::chmod(file.c_str(), 0600);
+  fs::create_symlink("real/out.pdf", dir.Path() / "link.pdf");
+  TSmartPDFFiles files;
+  const auto opened = files.Open(Wide(source.string()), u"", true);
+  ASSERT_NE(opened.Link, nullptr);
+  const auto saved = files.SaveAsFile(opened.Link, Wide((dir.Path() / "link.pdf").string()), Dated());
+  ASSERT_EQ(saved.Result, 1) << saved.ErrorText;
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.pdf"));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  TSmartPDFLink link(file, true, u"");
+  ASSERT_TRUE(link.Okay());
+  EXPECT_EQ(link.Document()->PageCount(), 3);
+  EXPECT_EQ(fs::directory_iterator(dir.Path() / "real")->path().filename(), "out.pdf");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "real"), {}), 1);
 }
 
 }  // namespace

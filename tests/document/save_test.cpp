@@ -1,14 +1,20 @@
 // The writer: the rewritten file's form, object streams broken up, and
 // file saves that never destroy their target.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "pdf/syntax/filters.h"
 #define QUARVEL_DEFINE_ALLOC_FAULT
 #include "tests/alloc_fault.h"
+#include "tests/common/unprivileged.h"
 #include "tests/document/document_test_util.h"
 
 namespace quarvel::pdf {
@@ -211,6 +217,189 @@ TEST_F(SaveFile, AnEntryThatCannotBeWrittenFailsTheSave) {
   EXPECT_TRUE(d.LastSaveError().empty());
   EXPECT_NE(sink.Data().find("/Bulky <<"), std::string::npos);
   EXPECT_NE(sink.Data().find(TBytes(kBig, 'x')), std::string::npos);
+}
+
+// Names in the folder other than the ones given: what a save left behind.
+std::vector<std::string> Leftovers(const fs::path& folder, const std::set<std::string>& expected) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (expected.count(name) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Every failure names the system's reason, and leaves the target and the
+// folder as they were.
+TEST_F(SaveFile, FailuresGiveTheSystemsReason) {
+  const fs::path target = FFolder / "doc.pdf";
+  const std::string original = FlatDocument(1).WithTable(FlatTrailer(1));
+  WriteFile(target, original);
+  fs::create_directory(FFolder / "sub");
+  fs::create_symlink("loop2", FFolder / "loop1");
+  fs::create_symlink("loop1", FFolder / "loop2");
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromFile(target), kLoadOK);
+  struct TCase {
+    const char* Name;
+    fs::path Target;
+    TPDFSaveFault Fault;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"folder as target", FFolder / "sub", {}, "Is a directory"},
+      {"missing folder", FFolder / "absent" / "out.pdf", {}, "No such file or directory"},
+      {"a file as folder", target / "out.pdf", {}, "Not a directory"},
+      {"link loop", FFolder / "loop1", {}, "Too many levels of symbolic links"},
+      {"write fails", target, {100, false}, "Input/output error"},
+      {"flush fails", target, {-1, true}, "Input/output error"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(d.SaveToFile(c.Target, c.Fault));
+    EXPECT_EQ(d.LastSaveError(), c.Reason);
+    EXPECT_EQ(ReadFile(target), original);
+    EXPECT_EQ(Leftovers(FFolder, {"doc.pdf", "sub", "loop1", "loop2"}), std::vector<std::string>{});
+  }
+}
+
+// A file this process may not write is refused as a plain write would
+// refuse it, even in a folder where it could be replaced; a file it may
+// write is replaced keeping its mode.
+TEST_F(SaveFile, ReadOnlyTargetsAreRefusedAndModesKept) {
+  const fs::path target = FFolder / "ro.pdf";
+  const std::string original = "old bytes";
+  WriteFile(target, original);
+  fs::permissions(FFolder, fs::perms::all);  // anyone may replace files here
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  const int result = quarvel::test::RunUnprivileged([&] {
+    TPDFDocument d;
+    d.CreateBlank();
+    if (d.SaveToFile(target)) return 1;
+    if (d.LastSaveError() != "Permission denied") return 2;
+    struct stat st {};
+    return ReadFile(target) == original && ::stat(target.c_str(), &st) == 0 && (st.st_mode & 07777) == 0444 ? 0 : 3;
+  });
+  if (result < 0) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(result, 0) << "1: saved, 2: other reason, 3: target changed";
+  EXPECT_EQ(Leftovers(FFolder, {"ro.pdf"}), std::vector<std::string>{});
+
+  // Writable files keep their own mode, whatever the default would be.
+  const fs::path own = FFolder / "own.pdf";
+  WriteFile(own, original);
+  ::chmod(own.c_str(), 0640);
+  TPDFDocument d;
+  d.CreateBlank();
+  ASSERT_TRUE(d.SaveToFile(own)) << d.LastSaveError();
+  EXPECT_EQ(ModeOf(own), 0640u);
+  EXPECT_NE(ReadFile(own), original);
+  if (::geteuid() == 0) {
+    // Root may write a read-only file, so it is replaced, still read-only;
+    // a file of another user stays that user's.
+    ASSERT_EQ(::chown(own.c_str(), quarvel::test::kNobody, quarvel::test::kNobody), 0);
+    ASSERT_TRUE(d.SaveToFile(target)) << d.LastSaveError();
+    EXPECT_EQ(ModeOf(target), 0444u);
+    ASSERT_TRUE(d.SaveToFile(own)) << d.LastSaveError();
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, quarvel::test::kNobody);
+    EXPECT_EQ(st.st_gid, quarvel::test::kNobody);
+  }
+}
+
+// A link is followed to the end of its chain: the file there is replaced
+// and the links stay links; a dangling link makes the file it names.
+TEST_F(SaveFile, LinksAreFollowedToTheFileTheyName) {
+  fs::create_directory(FFolder / "real");
+  const fs::path file = FFolder / "real" / "doc.pdf";
+  WriteFile(file, "old bytes");
+  fs::create_symlink("real/doc.pdf", FFolder / "first");        // relative to its folder
+  fs::create_symlink(FFolder / "first", FFolder / "second");    // absolute, to a link
+  fs::create_symlink("real/new.pdf", FFolder / "dangling");
+  TPDFDocument d;
+  d.CreateBlank();
+  d.SetInfo("Title", u"through links");
+
+  ASSERT_TRUE(d.SaveToFile(FFolder / "second")) << d.LastSaveError();
+  EXPECT_TRUE(fs::is_symlink(FFolder / "second"));
+  EXPECT_TRUE(fs::is_symlink(FFolder / "first"));
+  TPDFDocument saved;
+  ASSERT_EQ(saved.LoadFromFile(file), kLoadOK);
+  EXPECT_EQ(saved.GetInfo("Title"), u"through links");
+
+  ASSERT_TRUE(d.SaveToFile(FFolder / "dangling")) << d.LastSaveError();
+  EXPECT_TRUE(fs::is_symlink(FFolder / "dangling"));
+  EXPECT_EQ(ReadFile(FFolder / "real" / "new.pdf"), ReadFile(file));
+  EXPECT_EQ(Leftovers(FFolder, {"real", "first", "second", "dangling"}), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers(FFolder / "real", {"doc.pdf", "new.pdf"}), std::vector<std::string>{});
+}
+
+// While the bytes are written the file has no name: a save killed then
+// leaves nothing. What a killed save of the named kind left is removed by
+// the next save once it is a few minutes old; anything else stays.
+TEST_F(SaveFile, NothingNamedUntilCompleteAndStaleTemporariesGo) {
+  const fs::path target = FFolder / "doc.pdf";
+  WriteFile(target, "old bytes");
+  const std::string prefix = SaveTempPrefix(target);
+  ASSERT_EQ(prefix, target.string() + ".quarvel-tmp-");
+  const std::vector<std::pair<std::string, bool>> others = {
+      {"doc.pdf.quarvel-tmp-a1B2c3", true},      // old: removed
+      {"doc.pdf.quarvel-tmp-d4E5f6", false},     // fresh: another save may be writing it
+      {"doc.pdf.quarvel-tmp-toolong", false},    // not our naming
+      {"doc.pdf.quarvel-tmp-ab_123", false},     // not our naming
+      {"other.pdf.quarvel-tmp-a1B2c3", false},   // another target's
+  };
+  for (const auto& [name, stale] : others) {
+    WriteFile(FFolder / name, "leftover");
+    const auto age = stale ? std::chrono::minutes(10) : std::chrono::minutes(0);
+    fs::last_write_time(FFolder / name, fs::file_time_type::clock::now() - age);
+  }
+  std::set<std::string> before = {"doc.pdf"};
+  for (const auto& [name, stale] : others) before.insert(name);
+
+  std::vector<std::string> seenWhileWriting;
+  const TPDFSaveOutcome outcome = SaveFileReplacing(target, [&](TPDFOutputSink& sink) {
+    sink.Write(TBytes(3 << 20, 'x'));  // past the write buffer: bytes are in the file
+    seenWhileWriting = Leftovers(FFolder, before);
+    return true;
+  });
+  ASSERT_TRUE(outcome.Saved()) << outcome.Reason();
+  EXPECT_EQ(seenWhileWriting, std::vector<std::string>{});  // the stale one went first
+  EXPECT_EQ(fs::file_size(target), size_t(3) << 20);
+  std::vector<std::string> expected = {"doc.pdf"};
+  for (const auto& [name, stale] : others)
+    if (!stale) expected.push_back(name);
+  std::vector<std::string> now = Leftovers(FFolder, {});
+  std::sort(now.begin(), now.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(now, expected);
+}
+
+// A writer that gives up or throws leaves nothing; its exception passes.
+TEST_F(SaveFile, AWriterThatFailsLeavesNothing) {
+  const fs::path target = FFolder / "doc.pdf";
+  WriteFile(target, "old bytes");
+  const TPDFSaveOutcome refused = SaveFileReplacing(target, [](TPDFOutputSink& sink) {
+    sink.Write("partial");
+    return false;
+  });
+  EXPECT_EQ(refused.Stage, TPDFSaveOutcome::sgWrite);
+  EXPECT_EQ(refused.Error, 0);
+  EXPECT_THROW(SaveFileReplacing(target,
+                                 [](TPDFOutputSink& sink) -> bool {
+                                   sink.Write("partial");
+                                   throw std::bad_alloc();
+                                 }),
+               std::bad_alloc);
+  EXPECT_EQ(ReadFile(target), "old bytes");
+  EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(SaveFile, OverTheLoadedFile) {

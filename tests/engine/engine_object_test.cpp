@@ -1,13 +1,11 @@
 // The engine object: documents, handles, selection, error codes, settings.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/document_store.h"
@@ -15,6 +13,7 @@
 #define QUARVEL_DEFINE_ALLOC_FAULT
 #include "tests/alloc_fault.h"
 #include "tests/common/pdf_builder.h"
+#include "tests/common/unprivileged.h"
 
 namespace fs = std::filesystem;
 using quarvel::engine::TKestrin;
@@ -240,6 +239,89 @@ TEST_F(EngineTest, SavingStampsModDateAndNeverDamagesTheTarget) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// After a failed load the engine holds only its own blank document:
+// saving that would pass a blank page off as the file, so it fails with
+// a reason and writes nothing. A document asked for, or one loaded before
+// the failure and still selected, saves.
+TEST_F(EngineTest, NoDocumentNoSave) {
+  const std::u16string junk = Write("junk.pdf", "no PDF here");
+  const std::u16string good = Write("good.pdf", MakePdf(3));
+  const std::u16string existing = Write("existing.pdf", "old contents");
+  const std::u16string absent = PathOf("absent.pdf");
+  auto read = [this](const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  TKestrin e;
+  for (const std::u16string& bad : {junk, PathOf("missing.pdf")}) {
+    EXPECT_EQ(e.LoadFromFile(bad, u""), 0);
+    EXPECT_EQ(e.SaveToFile(absent), 0);
+    EXPECT_EQ(e.LastErrorText(), "no document is loaded: the last load failed");
+    EXPECT_FALSE(fs::exists(dir_ / "absent.pdf"));
+    EXPECT_EQ(e.SaveToFile(existing), 0);
+    EXPECT_EQ(read("existing.pdf"), "old contents");
+  }
+  // A blank document made on purpose saves.
+  ASSERT_NE(e.NewDocument(), 0);
+  EXPECT_EQ(e.SaveToFile(absent), 1) << e.LastErrorText();
+  EXPECT_TRUE(fs::exists(dir_ / "absent.pdf"));
+
+  // A loaded document stays selected through a failed load and saves.
+  TKestrin loaded;
+  ASSERT_EQ(loaded.LoadFromFile(good, u""), 1);
+  EXPECT_EQ(loaded.LoadFromFile(junk, u""), 0);
+  ASSERT_EQ(loaded.SaveToFile(existing), 1) << loaded.LastErrorText();
+  TKestrin check;
+  ASSERT_EQ(check.LoadFromFile(existing, u""), 1);
+  EXPECT_EQ(check.PageCount(), 3);
+
+  // The engine's first document is saved when no load failed.
+  TKestrin fresh;
+  EXPECT_EQ(fresh.SaveToFile(PathOf("fresh.pdf")), 1);
+}
+
+// Both roads to a file (SaveToFile and DASaveAsFile) refuse a read-only
+// file with the system's reason, keep their codes, and save through links.
+TEST_F(EngineTest, SavingRefusesReadOnlyFilesWithTheReason) {
+  const std::u16string src = Write("in.pdf", MakePdf(2));
+  const std::u16string readOnly = Write("ro.pdf", "old contents");
+  fs::permissions(dir_, fs::perms::all);
+  ::chmod((dir_ / "in.pdf").c_str(), 0644);
+  ::chmod((dir_ / "ro.pdf").c_str(), 0444);
+
+  const int result = quarvel::test::RunUnprivileged([&] {
+    TKestrin e;
+    if (e.LoadFromFile(src, u"") != 1) return 1;
+    if (e.SaveToFile(readOnly) != 0 || e.LastErrorText() != "Permission denied") return 2;
+    const int32_t handle = e.DAOpenFileReadOnly(src, u"");
+    if (handle <= 0) return 3;
+    if (e.DASaveAsFile(handle, readOnly) != 0) return 4;
+    if (e.LastErrorText() != "Permission denied" || e.LastErrorCode() != 402) return 5;
+    std::ifstream in(dir_ / "ro.pdf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}) == "old contents" ? 0 : 6;
+  });
+  if (result < 0) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(result, 0) << "1: load, 2: SaveToFile, 3: DAOpenFile, 4: DASaveAsFile saved, 5: its error, "
+                          "6: target changed";
+
+  fs::create_symlink("in.pdf", dir_ / "link.pdf");
+  TKestrin e;
+  ASSERT_EQ(e.LoadFromFile(src, u""), 1);
+  ASSERT_EQ(e.SaveToFile(PathOf("link.pdf")), 1) << e.LastErrorText();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.pdf"));
+  const int32_t handle = e.DAOpenFileReadOnly(src, u"");
+  ASSERT_GT(handle, 0);
+  ASSERT_EQ(e.DASaveAsFile(handle, PathOf("link.pdf")), 1) << e.LastErrorText();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.pdf"));
+  EXPECT_EQ(e.DASaveAsFile(e.DAOpenFileReadOnly(src, u""), PathOf("no/folder/x.pdf")), 0);
+  EXPECT_EQ(e.LastErrorCode(), 403);
+  EXPECT_EQ(e.LastErrorText(), "No such file or directory");
+  TKestrin check;
+  ASSERT_EQ(check.LoadFromFile(src, u""), 1);
+  EXPECT_EQ(check.PageCount(), 2);
+}
+
 TEST_F(EngineTest, EncryptedFilesOpenOnlyWithAnAcceptedPassword) {
   if (std::system("command -v qpdf >/dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf is not installed";
   Write("plain.pdf", MakePdf(2));
@@ -259,27 +341,6 @@ TEST_F(EngineTest, EncryptedFilesOpenOnlyWithAnAcceptedPassword) {
 
 }  // namespace
 
-namespace {
-
-// Runs body as an unprivileged user (in a child process when this one is
-// root) and tells whether it returned true; nullopt when no such user can
-// be taken on.
-std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& body) {
-  if (::getuid() != 0) return body();
-  const pid_t child = ::fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
-    return std::nullopt;
-  }
-  return WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 TEST_F(EngineTest, FilesThatCannotBeReadOrWrittenSayWhy) {
   const std::u16string good = Write("in.pdf", MakePdf(2));
@@ -324,10 +385,12 @@ TEST_F(EngineTest, FilesThatCannotBeReadOrWrittenSayWhy) {
                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir_, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
   const std::u16string readOnly = PathOf("ro/p.jpg");
-  const std::optional<bool> denied = AsUnprivilegedUser([&] {
-    return engine.RenderPageToFile(10, 1, 1, readOnly) == 2 && engine.RenderErrorText() == u"Permission denied";
+  const int denied = quarvel::test::RunUnprivileged([&] {
+    return engine.RenderPageToFile(10, 1, 1, readOnly) == 2 && engine.RenderErrorText() == u"Permission denied"
+               ? 0
+               : 1;
   });
   fs::permissions(dir_ / "ro", fs::perms::owner_all, fs::perm_options::add);
-  if (!denied) GTEST_SKIP() << "no unprivileged user to write as";
-  EXPECT_TRUE(*denied);
+  if (denied < 0) GTEST_SKIP() << "no unprivileged user to write as";
+  EXPECT_EQ(denied, 0);
 }

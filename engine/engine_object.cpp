@@ -188,10 +188,11 @@ int32_t TKestrin::PageCount() { return FSelDoc->Doc->GetPageCount(); }
 
 int32_t TKestrin::SaveToFile(const std::u16string& FileName) {
   ClearError();
-  // A failed load keeps the selection: when that is the engine's own blank
-  // document, saving would pass a blank page off as the file asked for.
-  if (FLoadFailed && FSelDoc->Placeholder) {
-    FLastErrorText = "no document is loaded: the last load failed";
+  // The engine's own blank document stands in until a document is loaded
+  // or made (and stays selected after a failed load): saving it would pass
+  // a blank page off as the file asked for, over whatever is there.
+  if (FSelDoc->Placeholder) {
+    FLastErrorText = FLoadFailed ? "no document is loaded: the last load failed" : "no document is loaded";
     return 0;
   }
   try {

@@ -276,9 +276,11 @@ TEST_F(EngineTest, NoDocumentNoSave) {
   ASSERT_EQ(check.LoadFromFile(existing, u""), 1);
   EXPECT_EQ(check.PageCount(), 3);
 
-  // The engine's first document is saved when no load failed.
+  // Nor is the engine's own blank document saved before any load.
   TKestrin fresh;
-  EXPECT_EQ(fresh.SaveToFile(PathOf("fresh.pdf")), 1);
+  EXPECT_EQ(fresh.SaveToFile(PathOf("fresh.pdf")), 0);
+  EXPECT_EQ(fresh.LastErrorText(), "no document is loaded");
+  EXPECT_FALSE(fs::exists(dir_ / "fresh.pdf"));
 }
 
 // Both roads to a file (SaveToFile and DASaveAsFile) refuse a read-only

@@ -68,7 +68,8 @@ leftover_tries=0 old_count=0 new_count=0 broken=0
 for ((i = 1; i <= tries; i++)); do
   cp "$old" "$dest"
   delay_ms=$(( RANDOM % (full_ms + full_ms / 4 + 1) ))
-  save "$dest" &
+  # The quarvel process itself, not a shell around it, is what gets killed.
+  "$quarvel" call LoadFromFile "$work/big.pdf" -- SaveToFile "$dest" >/dev/null 2>&1 &
   pid=$!
   sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
   kill -KILL "$pid" 2>/dev/null

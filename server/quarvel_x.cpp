@@ -180,8 +180,17 @@ HRESULT TQuarvelX::PageCount(BSTR FileName, int32_t* Result) {
       handle = temp->DAOpenFile(file, u"");
       count = temp->DAGetPageCount(handle);
       if (handle <= 0) {
-        Fail("PageCount", file, "cannot open", temp->LastErrorCode(), temp->LastErrorText(),
-             temp->LastErrorReason());
+        const int32_t code = temp->LastErrorCode();
+        const std::string text = temp->LastErrorText();
+        const std::string reason = temp->LastErrorReason();
+        // Direct access reads the cross-reference chain as it stands, which
+        // is fast; a damaged file is counted by the load that repairs it,
+        // and only a file that this cannot read either counts 0.
+        if (code == engine::kErrDamaged && temp->LoadFromFile(file, u"") == 1) {
+          count = temp->PageCount();
+        } else {
+          Fail("PageCount", file, "cannot open", code, text, reason);
+        }
       }
     } catch (const std::exception& e) {
       count = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/syntax/char_class.h"
@@ -94,12 +96,36 @@ bool TPDFXRefReader::ReadXRef(int64_t start) {
     bool Main;
   };
   std::vector<TPending> pending{{start, true}};
+  // The Prev of each section read (0 where its chain ends). A section met
+  // again joins a chain already walked (an incremental update whose stream
+  // and table both name the same older section): it is not read twice, and
+  // the main chain ends where that chain ends.
+  std::unordered_map<int64_t, int64_t> prevOf;
   bool result = false;
   while (!pending.empty() && FSectionsRead < limits::kMaxXrefSections) {
     const TPending section = pending.back();
     pending.pop_back();
+    if (prevOf.contains(section.Pos)) {
+      if (section.Main && !result) {
+        std::unordered_set<int64_t> walked;
+        for (int64_t pos = section.Pos; walked.insert(pos).second;) {
+          const auto it = prevOf.find(pos);
+          if (it == prevOf.end()) {
+            pending.push_back({pos, true});  // queued but not read yet: read it as the main chain
+            break;
+          }
+          if (it->second <= 0) {
+            result = true;
+            break;
+          }
+          pos = it->second;
+        }
+      }
+      continue;
+    }
     TSectionLinks links;
     if (!ReadSection(section.Pos, links)) continue;
+    prevOf[section.Pos] = links.Prev;
     if (links.Prev > 0) {
       ++FPrevCount;
       pending.push_back({links.Prev, section.Main});

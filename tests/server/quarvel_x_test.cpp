@@ -1,6 +1,8 @@
 // The converter object driven in-process, with an engine double.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "fake_engine.h"
@@ -105,6 +107,39 @@ TEST(QuarvelXRealEngine, FileFailuresEndWithTheSystemsReason) {
     Bstr m;
     EXPECT_EQ(obj->get_ErrorMessage(m.out()), S_OK);
     EXPECT_EQ(m.utf8(), c.Expected);
+  }
+  obj->Release();
+}
+
+TEST(QuarvelXRealEngine, DamagedFilesAreCountedByTheRepairingLoad) {
+  server::TQuarvelX::SetEngineFactory(nullptr);
+  auto* obj = new server::TQuarvelX();
+  // Three pages whose cross-reference offset points nowhere, and the same
+  // file cut before its table: both load with repair.
+  std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 10 10] >>\nendobj\n";
+  for (int page = 3; page <= 5; ++page) {
+    pdf += std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R >>\nendobj\n";
+  }
+  const std::string cut = pdf;
+  pdf += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n99999\n%%EOF\n";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int32_t Count;
+  } cases[] = {{"bad-offset.pdf", pdf, 3}, {"cut.pdf", cut, 3}, {"not-a-pdf.pdf", "hello", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = ::testing::TempDir() + c.Name;
+    std::ofstream(path, std::ios::binary) << c.Bytes;
+    Bstr file(path.c_str());
+    int32_t count = -1;
+    EXPECT_EQ(obj->PageCount(file.get(), &count), S_OK);
+    EXPECT_EQ(count, c.Count);
+    Bstr m;
+    EXPECT_EQ(obj->get_ErrorMessage(m.out()), S_OK);
+    EXPECT_EQ(m.utf8().empty(), c.Count > 0) << m.utf8();
+    std::remove(path.c_str());
   }
   obj->Release();
 }

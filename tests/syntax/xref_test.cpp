@@ -128,7 +128,7 @@ TEST(XRefTable, PrevChainOlderSectionsFollowAndLoopsEnd) {
   Reports r;
   r.Attach(reader);
   EXPECT_FALSE(reader.ReadXRef(newer));
-  EXPECT_EQ(r.reads, (std::vector<int64_t>{newer, older, newer, -newer}));
+  EXPECT_EQ(r.reads, (std::vector<int64_t>{newer, older}));  // the loop is seen, not read again
   EXPECT_EQ(r.trailers.size(), 2u);
 }
 
@@ -254,6 +254,38 @@ TEST(XRefStream, HybridFileReportsTableBeforeStreamBeforePrev) {
   EXPECT_EQ(r.order, (std::vector<std::string>{"i", "t", "i", "t", "i", "t"}));
   EXPECT_EQ(r.items[1], "3 " + std::to_string(pdf.Offset(1)) + " 0 n");
   EXPECT_EQ(r.items[2], "2 " + std::to_string(pdf.Offset(2)) + " 0 n");
+}
+
+TEST(XRefStream, UpdateWhoseStreamAndTableNameTheSameOlderSectionReadsToTheEnd) {
+  // An update of a hybrid file: an empty table "0 0 " whose XRefStm and
+  // Prev both lead to the same older table, itself with a subsection
+  // header that ends in a blank.
+  PdfBuilder pdf("%PDF-1.7\n");
+  pdf.Obj(1, "(v1)");
+  const int64_t oldest = pdf.Size();
+  pdf.Raw("xref\n0 2\n" + Entry(0, 65535, 'f', "\r\n") + Entry(pdf.Offset(1), 0, 'n', "\r\n") +
+          "trailer\n<</Size 2>>\n");
+  pdf.Obj(2, "(v2)");
+  const int64_t older = pdf.Size();
+  pdf.Raw("xref\n2 1 \n" + Entry(pdf.Offset(2), 0, 'n', "\r\n") + "trailer\n<</Size 3/Prev " +
+          std::to_string(oldest) + ">>\n");
+  const int64_t stream = pdf.Size();
+  const std::string data = Entry121(1, 1, 0);
+  pdf.Raw("4 0 obj\n<</Type/XRef/Size 5/W[1 2 1]/Index[3 1]/Prev " + std::to_string(older) +
+          "/Length 4>>stream\n" + data + "\nendstream\nendobj\n");
+  const int64_t table = pdf.Size();
+  pdf.Raw("xref\n0 0 \ntrailer\n<</Size 5/Prev " + std::to_string(older) + "/XRefStm " +
+          std::to_string(stream) + ">>\n");
+  pdf.End(table);
+
+  TPDFXRefReader reader(pdf.Text());
+  Reports r;
+  r.Attach(reader);
+  EXPECT_TRUE(reader.ReadXRef(reader.FindXRefPos()));
+  // Each section is read once, the stream's chain first.
+  EXPECT_EQ(r.reads, (std::vector<int64_t>{table, stream, older, oldest}));
+  EXPECT_NE(std::find(r.items.begin(), r.items.end(), "2 " + std::to_string(pdf.Offset(2)) + " 0 n"),
+            r.items.end());
 }
 
 TEST(XRefTable, LongTrailerReadsWholeThroughAStream) {

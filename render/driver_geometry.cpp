@@ -22,29 +22,50 @@ using pdf::TPDFNumeric;
 // A page without any MediaBox is US Letter.
 constexpr TPageBox kDefaultMediaBox{0, 0, 612, 792};
 
+// A box's numbers may each be an indirect object.
 std::optional<TPageBox> BoxOf(pdf::TPDFObject* value) {
   const TPDFArray* array = PDFCast<TPDFArray>(value);
   if (array == nullptr || array->GetCount() < 4) return std::nullopt;
   for (pdf::TPDFObject* item : array->Items()) {
-    const TPDFNumeric* n = PDFCast<TPDFNumeric>(item);
+    const TPDFNumeric* n = PDFCast<TPDFNumeric>(pdf::FollowRef(item));
     if (n == nullptr || !std::isfinite(n->AsDouble())) return std::nullopt;
   }
-  auto at = [array](int i) { return PDFCast<TPDFNumeric>(array->GetItem(i))->AsDouble(); };
+  auto at = [array](int i) { return PDFCast<TPDFNumeric>(pdf::FollowRef(array->GetItem(i)))->AsDouble(); };
   const double x1 = at(0), y1 = at(1), x2 = at(2), y2 = at(3);
   return TPageBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+bool HasArea(const TPageBox& box) { return box.X2 > box.X1 && box.Y2 > box.Y1; }
+
+// The MediaBox; a page without one, or with an empty one, is US Letter as
+// viewers show it.
+TPageBox MediaBoxOf(TPDFDictionary* page) {
+  const std::optional<TPageBox> media = FindPageBox(page, "MediaBox");
+  return media && HasArea(*media) ? *media : kDefaultMediaBox;
+}
+
+// A page box that is empty, or lies wholly outside the MediaBox, counts as
+// absent.
+std::optional<TPageBox> UsableBox(TPDFDictionary* page, const char* key, const TPageBox& media) {
+  std::optional<TPageBox> box = FindPageBox(page, key);
+  if (!box || !HasArea(*box)) return std::nullopt;
+  const TPageBox common{std::max(box->X1, media.X1), std::max(box->Y1, media.Y1), std::min(box->X2, media.X2),
+                        std::min(box->Y2, media.Y2)};
+  if (!HasArea(common)) return std::nullopt;
+  return box;
+}
+
 TPageBox ChosenBox(TPDFDictionary* page, int cropType, const TPageBox& media) {
-  auto cropOrMedia = [&] { return FindPageBox(page, "CropBox").value_or(media); };
+  auto cropOrMedia = [&] { return UsableBox(page, "CropBox", media).value_or(media); };
   switch (cropType) {
     case ctMediaBox:
       return media;
     case ctBleedBox:
-      return FindPageBox(page, "BleedBox").value_or(cropOrMedia());
+      return UsableBox(page, "BleedBox", media).value_or(cropOrMedia());
     case ctTrimBox:
-      return FindPageBox(page, "TrimBox").value_or(cropOrMedia());
+      return UsableBox(page, "TrimBox", media).value_or(cropOrMedia());
     case ctArtBox:
-      return FindPageBox(page, "ArtBox").value_or(cropOrMedia());
+      return UsableBox(page, "ArtBox", media).value_or(cropOrMedia());
     default:
       return cropOrMedia();
   }
@@ -117,7 +138,7 @@ TPageGeometry PageGeometry(TPDFDictionary* page, int cropType, double dpi, const
     throw std::invalid_argument("Invalid render area");
 
   TPageGeometry g;
-  const TPageBox media = FindPageBox(page, "MediaBox").value_or(kDefaultMediaBox);
+  const TPageBox media = MediaBoxOf(page);
   const TPageBox chosen = ChosenBox(page, cropType, media);
   TPageBox& box = g.Box;
   box.X1 = std::max(chosen.X1, media.X1);

@@ -135,8 +135,13 @@ void TPDFPageTree::ComputeSize() {
   FPageHeight = kDefaultHeight;
   if (FPageDict == nullptr) return;
   if (const TPDFArray* box = WalkUp(FPageDict, MediaBoxOn)) {
-    FPageWidth = std::fabs(NumberAt(*box, 0) - NumberAt(*box, 2));
-    FPageHeight = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
+    // An empty box is the default size, as viewers show such a page.
+    const double width = std::fabs(NumberAt(*box, 0) - NumberAt(*box, 2));
+    const double height = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
+    if (width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)) {
+      FPageWidth = width;
+      FPageHeight = height;
+    }
     return;
   }
   // No MediaBox anywhere: the root's size or the default, written onto the

@@ -108,18 +108,23 @@ bool TPDFXRefReader::ReadXRef(int64_t start) {
     if (prevOf.contains(section.Pos)) {
       if (section.Main && !result) {
         std::unordered_set<int64_t> walked;
+        bool loop = true;
         for (int64_t pos = section.Pos; walked.insert(pos).second;) {
           const auto it = prevOf.find(pos);
           if (it == prevOf.end()) {
             pending.push_back({pos, true});  // queued but not read yet: read it as the main chain
+            loop = false;
             break;
           }
           if (it->second <= 0) {
             result = true;
+            loop = false;
             break;
           }
           pos = it->second;
         }
+        // A Prev chain that leads back into itself never ends: damage.
+        if (loop) diag::Warn(FDiagnostics, diag::TWarningKind::wkXRefSectionUnreadable, -1, section.Pos);
       }
       continue;
     }

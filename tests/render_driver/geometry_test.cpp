@@ -44,9 +44,14 @@ TEST(PageGeometry, BitmapSizeFromBoxRotationAndResolution) {
       {"box with a name is missing", "/MediaBox [0 0 300 300]", "/MediaBox [0 0 /x 792]", ctCropBox, 400, 400},
       {"box of three numbers is missing", "/MediaBox [0 0 300 300]", "/MediaBox [0 0 612]", ctCropBox, 400,
        400},
-      {"disjoint CropBox is one point", "/MediaBox [0 0 612 792]", "/CropBox [700 900 800 1000]", ctCropBox, 2,
-       2},
-      {"empty MediaBox is one point", "", "/MediaBox [10 10 10 10]", ctCropBox, 2, 2},
+      // Empty boxes are the default size, and a CropBox that is empty or
+      // outside the MediaBox counts as absent, as viewers show them.
+      {"disjoint CropBox is absent", "/MediaBox [0 0 612 792]", "/CropBox [700 900 800 1000]", ctCropBox, 816,
+       1056},
+      {"empty CropBox is absent", "/MediaBox [0 0 300 300]", "/CropBox [0 0 0 0]", ctCropBox, 400, 400},
+      {"empty MediaBox is Letter", "", "/MediaBox [0 0 0 0]", ctCropBox, 816, 1056},
+      {"MediaBox of no height is Letter", "/MediaBox [0 0 300 300]", "/MediaBox [10 10 500 10]", ctCropBox, 816,
+       1056},
       {"Rotate inherited from the tree", "/MediaBox [0 0 612 792] /Rotate 90", "", ctCropBox, 1056, 816},
       {"Rotate -270", "/MediaBox [0 0 612 792]", "/Rotate -270", ctCropBox, 1056, 816},
       {"Rotate 450", "/MediaBox [0 0 612 792]", "/Rotate 450", ctCropBox, 1056, 816},
@@ -59,6 +64,15 @@ TEST(PageGeometry, BitmapSizeFromBoxRotationAndResolution) {
     EXPECT_EQ(p.geometry.PixelWidth, c.width) << c.what;
     EXPECT_EQ(p.geometry.PixelHeight, c.height) << c.what;
   }
+}
+
+TEST(PageGeometry, BoxNumbersAndRotationMayBeIndirect) {
+  const std::string pdf = test::MakePdf({{"/MediaBox [20 0 R 21 0 R 22 0 R 23 0 R] /Rotate 24 0 R", ""}}, "", "",
+                                        {{20, "0"}, {21, "0"}, {22, "250"}, {23, "50"}, {24, "90"}});
+  const std::unique_ptr<pdf::TPDFDocument> doc = test::Load(pdf);
+  const TPageGeometry g = PageGeometry(doc->PageTree().GetPage(1), ctCropBox, 96, {});
+  EXPECT_EQ(g.PixelWidth, 67);
+  EXPECT_EQ(g.PixelHeight, 334);
 }
 
 TEST(PageGeometry, RotationReducedToQuarterTurns) {

@@ -110,7 +110,7 @@ void LayoutCombo(TLayout& l, TWideView value) {
   TWideText text;
   if (it != selected.end()) {
     text = OptionText(options[static_cast<size_t>(it - selected.begin())]);
-  } else if ((l.Field.Flags() & kFlagEdit) != 0) {
+  } else if ((l.Frame.Flags & kFlagEdit) != 0) {
     // An editable combo box shows a value that is no option as it is.
     text = TWideText(value);
   }
@@ -281,9 +281,8 @@ void SetStandardFont(TPDFField& field, int number) {
   TPDFObjectStore& store = form.Store();
   const TBytesView name = kStandardFontNames[number].ResourceName;
   form.GetFontRef(name);
-  auto* da = PDFCast<TPDFString>(store.Resolve(field.GetInheritableValue("DA")));
-  if (da == nullptr) da = store.ValueAs<TPDFString>(form.FormDict(), "DA");
-  const TBytes text = ReplaceDAFont(da != nullptr ? TBytesView(da->AsString()) : TBytesView("0 g"), name);
+  const TBytes da = DefaultAppearanceText(field);
+  const TBytes text = ReplaceDAFont(da.empty() ? TBytesView("0 g") : TBytesView(da), name);
   field.SourceDict()->Add("DA", store.Structure().NewString(text));
   store.MarkChanged(field.FieldRef());
 }

@@ -85,14 +85,14 @@ std::optional<TFrameColour> ReadColour(TPDFObjectStore& store, TPDFDictionary* m
   return colour;
 }
 
-TBytes DAText(TPDFField& field) {
+}  // namespace
+
+TBytes DefaultAppearanceText(TPDFField& field) {
   TPDFObjectStore& store = field.Form().Store();
   auto* da = PDFCast<TPDFString>(store.Resolve(field.GetInheritableValue("DA")));
   if (da == nullptr) da = store.ValueAs<TPDFString>(field.Form().FormDict(), "DA");
   return da != nullptr ? da->AsString() : TBytes();
 }
-
-}  // namespace
 
 TWidgetFrame ReadWidgetFrame(TPDFField& field, TPDFDictionary* mk) {
   TPDFObjectStore& store = field.Form().Store();
@@ -111,7 +111,7 @@ TWidgetFrame ReadWidgetFrame(TPDFField& field, TPDFDictionary* mk) {
   frame.Quadding = static_cast<int>(
       std::clamp<int64_t>(IntegerOf(NumberOf(store, field.GetInheritableValue("Q"))), 0, 2));
   frame.Flags = field.Flags() & KindBits(field.CachedType());
-  frame.DA = ParseDefaultAppearance(DAText(field));
+  frame.DA = ParseDefaultAppearance(DefaultAppearanceText(field));
   frame.Border = ReadColour(store, mk, "BC", "KestrinBCColorSpace");
   frame.Background = ReadColour(store, mk, "BG", "KestrinBGColorSpace");
   frame.MaxLen = std::max<int64_t>(0, IntegerOf(NumberOf(store, field.GetInheritableValue("MaxLen"))));

@@ -46,6 +46,9 @@ struct TWidgetFrame {
   int64_t MaxLen = 0;
 };
 
+// The field's DA, inherited, else the form's; empty when neither has one.
+TBytes DefaultAppearanceText(TPDFField& field);
+
 // Reads the frame of field's widget; MK is read from mk.
 TWidgetFrame ReadWidgetFrame(TPDFField& field, TPDFDictionary* mk);
 

@@ -52,7 +52,7 @@ void TSmartPDFInfo::DecryptObject(TPDFObject* obj, int32_t objNum, int32_t genNu
 }
 
 TBytes TSmartPDFInfo::EncryptString(int32_t objNum, int32_t genNum, TBytesView bytes) const {
-  if (FHandler == nullptr || FState != spEncrypted) return TBytes(bytes);
+  if (FHandler == nullptr || FState != spEncrypted || !FHandler->EncryptsStrings()) return TBytes(bytes);
   const TBytes key = FHandler->ObjectKey(static_cast<uint32_t>(objNum), static_cast<uint32_t>(genNum));
   return key.empty() ? TBytes(bytes) : FHandler->Encrypt(key, bytes);
 }

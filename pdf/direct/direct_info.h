@@ -34,6 +34,10 @@ class TSmartPDFInfo {
 
   // The password is the user or the owner password.
   bool CheckPassword(TWideView password);
+  // Only embedded files are encrypted: the file reads without a password.
+  bool ObjectsInClear() const { return FHandler != nullptr && FHandler->ObjectsInClear(); }
+  // A password was accepted and objects can be decrypted.
+  bool CanDecrypt() const { return FHandler != nullptr && FHandler->CanDecrypt(); }
   // Takes the password for the object keys; the reader's object streams
   // are decrypted from then on.
   void SetPassword(TWideView password);

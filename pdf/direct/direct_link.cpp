@@ -61,7 +61,7 @@ void TSmartPDFLink::Open(const std::filesystem::path& fileName, bool readOnly, T
   FInfo = std::make_unique<TSmartPDFInfo>(*FReader);
   const TSmartPDFEncrypted state = FInfo->State();
   if (state == spEncrypted) {
-    FOkay = FInfo->CheckPassword(password);
+    FOkay = FInfo->CheckPassword(password) || FInfo->ObjectsInClear();
     if (!FOkay) FOpenProblem = opBadPassword;
   } else {
     FOkay = state == spDecrypted;
@@ -72,7 +72,7 @@ void TSmartPDFLink::Open(const std::filesystem::path& fileName, bool readOnly, T
   FDoc = std::make_unique<TSmartPDFDocument>(*FReader, *FInfo);
   // Without a file identifier a rewritten file could not keep its keys:
   // it is decrypted and written in the clear under a new identifier.
-  if (state == spEncrypted && FInfo->FileID().empty()) {
+  if (state == spEncrypted && FInfo->CanDecrypt() && FInfo->FileID().empty()) {
     FDoc->PartialDecrypt();
     FDoc->SetFileID();
   }

@@ -64,6 +64,7 @@ void DecryptWalk(const TPDFSecurityHandler& h, const TBytes& key, TPDFObject* ob
     return;
   }
   if (auto* str = PDFCast<TPDFString>(obj)) {
+    if (!h.EncryptsStrings()) return;
     const bool changed = str->GetChanged();
     TBytes plain = h.Decrypt(key, str->AsString());
     CheckDecrypted(report, str->AsString(), plain);
@@ -114,6 +115,7 @@ TPDFEncryptDictData ReadEncryptDict(const TPDFDictionary& trailer) {
   if (const auto* em = PDFCast<TPDFBoolean>(Value(*dict, "EncryptMetadata"))) data.EncryptMetadata = em->AsBoolean();
   data.StmF = NameValue(*dict, "StmF");
   data.StrF = NameValue(*dict, "StrF");
+  data.EFF = NameValue(*dict, "EFF");
   ReadCryptFilters(*dict, data);
   if (const auto* id = PDFCast<TPDFArray>(trailer.FindValueByKeyName("ID", true))) {
     if (const auto* first = PDFCast<TPDFString>(FollowRef(id->GetItem(0)))) data.FileID = first->AsString();
@@ -133,7 +135,7 @@ TPDFObject* EncryptedCopy(const TPDFSecurityHandler& handler, int32_t objNum, in
   const TBytes key = handler.ObjectKey(static_cast<uint32_t>(objNum), static_cast<uint32_t>(genNum));
   if (key.empty()) return CopyObject(obj, scratch);
   TPDFCopyTransform transform;
-  transform.String = [&](TBytesView s) { return handler.Encrypt(key, s); };
+  transform.String = [&](TBytesView s) { return handler.EncryptsStrings() ? handler.Encrypt(key, s) : TBytes(s); };
   transform.StreamData = [&](TBytesView data, const TPDFDictionary& dict) {
     return IsExempt(handler, dict) ? TBytes(data) : handler.Encrypt(key, data);
   };

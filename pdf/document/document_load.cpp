@@ -290,14 +290,17 @@ int TPDFDocument::SetUpEncryption(TWideView password) {
     auto handler = std::make_unique<TPDFSecurityHandler>(data);
     FUserPasswordBlank = handler->CheckUserPassword(u"");
     FPasswordKind = handler->SetPassword(password);
-    if (FPasswordKind == pkNone) {
+    // A file that encrypts only its embedded files reads without a
+    // password; the embedded files then stay as stored, and so does the
+    // Encrypt dictionary that a save must keep for them.
+    if (FPasswordKind == pkNone && !handler->ObjectsInClear()) {
       FNoPagesDict = true;
       return kLoadBadPassword;
     }
     FSecurity = std::move(handler);
   }
   FCryptDecided = true;
-  if (FSecurity != nullptr && FTrailer->FindValueByKeyName("ID") == nullptr) {
+  if (FSecurity != nullptr && FSecurity->CanDecrypt() && FTrailer->FindValueByKeyName("ID") == nullptr) {
     // Without an ID the document is decrypted now and saved in the clear.
     DecryptWholeDocument();
     GetID();

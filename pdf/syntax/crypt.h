@@ -77,7 +77,7 @@ struct TPDFEncryptDictData {
   int32_t P = 0;
   std::string O, U, OE, UE, Perms;
   bool EncryptMetadata = true;
-  std::string StmF, StrF;                         // names, empty when absent
+  std::string StmF, StrF, EFF;                    // names, empty when absent
   std::map<std::string, TPDFCryptFilterData> CF;  // the dictionaries in CF
   std::string FileID;  // first element of the trailer's ID, empty if none
 };
@@ -124,6 +124,15 @@ class TPDFSecurityHandler {
   // A password was accepted for a supported encryption.
   bool CanDecrypt() const;
 
+  // Strings and streams are stored in the clear (StmF and StrF are
+  // Identity) and only embedded files are encrypted, through the filter
+  // EFF names, whose method the password checks follow. Such a file reads
+  // without any password; only its embedded files need one.
+  bool ObjectsInClear() const { return FEncrypted == peEncrypted && FObjectsInClear; }
+
+  // Whether strings are encrypted (not when objects are in the clear).
+  bool EncryptsStrings() const { return !ObjectsInClear(); }
+
   const std::string& EncryptionKey() const { return FEncryptionKey; }
   const std::string& IndObjEncKey() const { return FIndObjEncKey; }
 
@@ -132,8 +141,9 @@ class TPDFSecurityHandler {
   // while no password is accepted.
   std::string ObjectKey(uint32_t objNum, uint32_t generation) const;
 
-  // Stream types whose data is stored in the clear: XRef, and Metadata when
-  // the dictionary says EncryptMetadata false.
+  // Stream types whose data is stored in the clear: XRef, Metadata when
+  // the dictionary says EncryptMetadata false, and every type but
+  // EmbeddedFile when objects are in the clear.
   bool IsExemptStream(std::string_view type) const;
 
   // Decrypts a string's bytes or a stream's data under an object key. An
@@ -163,6 +173,7 @@ class TPDFSecurityHandler {
   TPDFEncryptionStrength FEncryptionStrength = esStd;
   std::string FFileID;
   bool FDictionaryPresent = true;
+  bool FObjectsInClear = false;
   TPDFPasswordKind FAccepted = pkNone;
   std::string FEncryptionKey;
   std::string FIndObjEncKey;

@@ -15,6 +15,29 @@ const TPDFCryptFilterData* StandardFilter(const TPDFEncryptDictData& dict) {
   return it == dict.CF.end() ? nullptr : &it->second;
 }
 
+bool IsIdentityFilter(const std::string& name) { return name.empty() || name == "Identity"; }
+
+// A file that leaves strings and streams in the clear (StmF and StrF
+// Identity, or absent, which means Identity) and encrypts only embedded
+// files through the filter EFF names: that filter, else none.
+const TPDFCryptFilterData* EmbeddedFilesFilter(const TPDFEncryptDictData& dict) {
+  if (!IsIdentityFilter(dict.StmF) || !IsIdentityFilter(dict.StrF) || IsIdentityFilter(dict.EFF)) {
+    return nullptr;
+  }
+  const auto it = dict.CF.find(dict.EFF);
+  return it == dict.CF.end() ? nullptr : &it->second;
+}
+
+// The filter whose method and key length the file key follows, and
+// whether objects other than embedded files are stored in the clear.
+const TPDFCryptFilterData* KeyFilter(const TPDFEncryptDictData& dict, bool& objectsInClear) {
+  objectsInClear = false;
+  if (const TPDFCryptFilterData* filter = StandardFilter(dict)) return filter;
+  const TPDFCryptFilterData* filter = EmbeddedFilesFilter(dict);
+  objectsInClear = filter != nullptr;
+  return filter;
+}
+
 // A crypt filter's Length is written in bytes by most producers and in bits
 // by some; values from 40 on can only be bits. A length that is not
 // positive counts as absent.
@@ -53,7 +76,7 @@ TPDFSecurityHandler::TPDFSecurityHandler(const TPDFEncryptDictData& dict)
     e.Length = (v == 2 || r == 3) ? dict.Length : 40;
     e.Algorithm = eaRC4;
   } else if (v == 4 && r == 4) {
-    const TPDFCryptFilterData* filter = StandardFilter(dict);
+    const TPDFCryptFilterData* filter = KeyFilter(dict, FObjectsInClear);
     if (filter && filter->CFM == cmAESV2) {
       e.Length = FilterKeyBits(*filter, 128);
       e.Algorithm = eaAES128;
@@ -65,7 +88,7 @@ TPDFSecurityHandler::TPDFSecurityHandler(const TPDFEncryptDictData& dict)
     }
     e.EncryptMetadata = dict.EncryptMetadata;
   } else if (v == 5 && (r == 5 || r == 6)) {
-    const TPDFCryptFilterData* filter = StandardFilter(dict);
+    const TPDFCryptFilterData* filter = KeyFilter(dict, FObjectsInClear);
     if (!filter || filter->CFM != cmAESV3) {
       return;
     }

@@ -170,6 +170,7 @@ std::string TPDFSecurityHandler::ObjectKey(uint32_t objNum, uint32_t generation)
 }
 
 bool TPDFSecurityHandler::IsExemptStream(std::string_view type) const {
+  if (ObjectsInClear()) return type != "EmbeddedFile";
   return type == "XRef" || (type == "Metadata" && !FEncryption.EncryptMetadata);
 }
 

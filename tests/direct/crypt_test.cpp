@@ -6,6 +6,7 @@
 #include "pdf/syntax/crypt.h"
 #include "pdf/syntax/crypt_primitives.h"
 #include "tests/direct/direct_test_util.h"
+#include "tests/syntax_crypt/crypt_test_util.h"
 
 namespace quarvel::pdf {
 namespace {
@@ -163,6 +164,27 @@ TEST(DirectCrypt, WithoutAnIDTheFileIsWrittenInTheClear) {
   if (test::HaveTool("qpdf")) {
     const auto check = test::Run("qpdf --check " + test::Quote(file));
     EXPECT_EQ(check.Status, 0) << check.Output;
+  }
+}
+
+// A file whose only encrypted parts are embedded files opens without a
+// password, and a rewrite leaves its strings in the clear.
+TEST(DirectCrypt, OnlyEmbeddedFilesEncrypted) {
+  TScratchDir dir;
+  const fs::path file = dir.Write("eff.pdf", test::EmbeddedFilesOnlyPdf("attached words"));
+  for (const char16_t* password : {u"", u"owner"}) {
+    TSmartPDFFiles files;
+    const auto opened = files.Open(Wide(file.string()), password, false);
+    ASSERT_NE(opened.Link, nullptr);
+    EXPECT_EQ(files.GetPageCount(opened.Link), 1);
+    EXPECT_EQ(files.Find(opened.Link)->Info()->State(), spEncrypted);
+    files.SetInformation(opened.Link, u"Producer", u"Orvanta");
+    const fs::path out = dir.Path() / "out.pdf";
+    ASSERT_EQ(files.SaveAsFile(opened.Link, Wide(out.string()), Dated()).Result, 1);
+    const std::string bytes = test::ReadFile(out);
+    EXPECT_NE(bytes.find("(Orvanta)"), std::string::npos);
+    EXPECT_NE(bytes.find("/Encrypt 6 0 R"), std::string::npos);
+    EXPECT_EQ(bytes.find("attached words"), std::string::npos);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "pdf/syntax/filters.h"
 #include "tests/document/document_test_util.h"
+#include "tests/syntax_crypt/crypt_test_util.h"
 
 namespace quarvel::pdf {
 namespace {
@@ -131,6 +132,84 @@ TEST_F(Encrypted, WithoutIDTheDocumentIsDecryptedAtLoad) {
   ASSERT_EQ(again.LoadFromString(text), kLoadOK);
   EXPECT_EQ(again.GetEncrypted(), peDecrypted);
   EXPECT_EQ(again.GetInfo("Title"), u"Pages 2");
+}
+
+// A file that encrypts only its embedded files: its pages and strings are
+// in the clear; the attachment's data is encrypted.
+class EmbeddedFilesOnly : public ::testing::Test {
+ protected:
+  static constexpr char kAttachment[] = "attached words";
+
+  void SetUp() override { FFile = test::EmbeddedFilesOnlyPdf(kAttachment); }
+
+  std::string StoredAttachment(TPDFDocument& d) {
+    auto* stream = PDFCast<TPDFStream>(d.Resolve(5));
+    return stream != nullptr ? std::string(stream->GetStream()) : std::string();
+  }
+
+  std::string FFile;
+};
+
+TEST(EmbeddedFilesOnlyHandler, FollowsTheEmbeddedFileFilter) {
+  TPDFEncryptDictData dict = test::DictOf(test::kAes256R5);
+  dict.StmF = dict.StrF = "Identity";
+  dict.EFF = "StdCF";
+  TPDFSecurityHandler handler(dict);
+  EXPECT_TRUE(handler.ObjectsInClear());
+  EXPECT_FALSE(handler.EncryptsStrings());
+  EXPECT_EQ(handler.EncryptionStrength(), esAES256Bit);
+  EXPECT_TRUE(handler.IsExemptStream("XObject"));
+  EXPECT_TRUE(handler.IsExemptStream(""));
+  EXPECT_FALSE(handler.IsExemptStream("EmbeddedFile"));
+  EXPECT_EQ(handler.SetPassword(u""), pkNone);
+  EXPECT_EQ(handler.SetPassword(u"owner"), pkOwner);
+  // Without EFF, or with an EFF that names no filter, nothing opens it.
+  for (const char* eff : {"", "Identity", "Missing"}) {
+    dict.EFF = eff;
+    EXPECT_FALSE(TPDFSecurityHandler(dict).ObjectsInClear()) << eff;
+    EXPECT_EQ(TPDFSecurityHandler(dict).GetEncrypted(), peUnknownEncryption) << eff;
+  }
+}
+
+TEST_F(EmbeddedFilesOnly, ReadsWithoutPasswordAndKeepsTheAttachmentSealed) {
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromString(FFile), kLoadOK);
+  EXPECT_EQ(d.GetEncrypted(), peEncrypted);
+  EXPECT_EQ(d.GetPageCount(), 1);
+  EXPECT_EQ(d.GetInfo("Title"), u"Pages 1");
+  const std::string sealed = StoredAttachment(d);
+  EXPECT_NE(sealed, kAttachment);
+
+  // Saved without a password: the Encrypt dictionary and the sealed data
+  // stay, the rest stays in the clear, and the password still opens the
+  // attachment of the saved file.
+  const std::string saved = test::SavedText(d);
+  EXPECT_NE(saved.find("/Encrypt 6 0 R"), std::string::npos);
+  EXPECT_NE(saved.find("(Pages 1)"), std::string::npos);
+  TPDFDocument again;
+  ASSERT_EQ(again.LoadFromString(saved, u"owner"), kLoadOK);
+  EXPECT_TRUE(again.IsOwnerPassword());
+  EXPECT_EQ(StoredAttachment(again), kAttachment);
+}
+
+TEST_F(EmbeddedFilesOnly, PasswordOpensOnlyTheAttachment) {
+  for (const char16_t* password : {u"owner", u"p\u00e4ssw\u00f6rd"}) {
+    TPDFDocument d;
+    ASSERT_EQ(d.LoadFromString(FFile, password), kLoadOK);
+    EXPECT_EQ(d.GetInfo("Title"), u"Pages 1");
+    EXPECT_EQ(StoredAttachment(d), kAttachment);
+    // Saved with the password's key: only the attachment is encrypted again.
+    const std::string saved = test::SavedText(d);
+    EXPECT_NE(saved.find("(Pages 1)"), std::string::npos);
+    EXPECT_EQ(saved.find(kAttachment), std::string::npos);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromString(saved, password), kLoadOK);
+    EXPECT_EQ(StoredAttachment(again), kAttachment);
+  }
+  // A wrong password is no worse than none.
+  TPDFDocument wrong;
+  EXPECT_EQ(wrong.LoadFromString(FFile, u"wrong"), kLoadOK);
+  EXPECT_EQ(wrong.GetPageCount(), 1);
 }
 
 }  // namespace

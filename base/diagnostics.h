@@ -27,6 +27,7 @@ enum class TWarningKind : uint8_t {
   wkXRefRebuilt,            // unusable cross-reference data: objects found by scanning the file
   wkTrailerRebuilt,         // no trailer: one made from the last catalog or cross-reference stream
   wkObjectMoved,            // an object was not at its recorded offset; a scan found it
+  wkObjectUnlisted,         // a broken table did not list an object; a scan found it
   wkObjectUnreadable,       // an object could not be parsed and reads as null
   wkSyntaxRepaired,         // a container was not closed; it ends where parsing stopped
   wkStreamLengthFixed,      // a stream's Length did not fit its data; the data ends at endstream
@@ -47,6 +48,7 @@ constexpr std::string_view WarningKindName(TWarningKind kind) {
     case TWarningKind::wkXRefRebuilt: return "xref-rebuilt";
     case TWarningKind::wkTrailerRebuilt: return "trailer-rebuilt";
     case TWarningKind::wkObjectMoved: return "object-moved";
+    case TWarningKind::wkObjectUnlisted: return "object-unlisted";
     case TWarningKind::wkObjectUnreadable: return "object-unreadable";
     case TWarningKind::wkSyntaxRepaired: return "syntax-repaired";
     case TWarningKind::wkStreamLengthFixed: return "stream-length-fixed";

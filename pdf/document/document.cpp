@@ -163,7 +163,7 @@ TBytesView TPDFDocument::HolderHead(const TPDFIndObj& holder) const {
   return TBytesView(FSource).substr(static_cast<size_t>(holder.Position()), kHeadBytes);
 }
 
-std::optional<TPDFObjPlace> TPDFDocument::RawPlace(int32_t objNum) {
+const TKexRawAnalyser& TPDFDocument::RawScan() {
   if (FRawScan == nullptr) {
     FRawScan = std::make_unique<TKexRawAnalyser>();
     FRawScan->SetDiagnostics(&FDiagnostics);
@@ -173,6 +173,11 @@ std::optional<TPDFObjPlace> TPDFDocument::RawPlace(int32_t objNum) {
     std::stable_sort(FRawLast.begin(), FRawLast.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second > b.second); });
   }
+  return *FRawScan;
+}
+
+std::optional<TPDFObjPlace> TPDFDocument::RawPlace(int32_t objNum) {
+  RawScan();
   const auto it = std::lower_bound(FRawLast.begin(), FRawLast.end(), objNum,
                                    [](const auto& entry, int32_t n) { return entry.first < n; });
   if (it == FRawLast.end() || it->first != objNum) return std::nullopt;

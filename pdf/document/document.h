@@ -161,6 +161,8 @@ class TPDFDocument {
   TBytesView SourceView() const { return FSource; }
   bool CryptDecided() const { return FCryptDecided; }
   std::optional<TPDFObjPlace> RawPlace(int32_t objNum);
+  // The scan of the whole file for object headers, made on first need.
+  const TKexRawAnalyser& RawScan();
   const TPDFObjectStream* ObjectStreamAt(int32_t objStrNum);
   void DecryptHolderObject(int32_t objNum, int32_t genNum, TPDFObject* obj);
 

@@ -150,6 +150,13 @@ bool TPDFDocument::ReadCrossReference() {
   for (const TXRefEntry& entry : table.Entries()) {
     if (entry.Compressed) FReadCompressed.push_back(entry);
   }
+  if (read && reader.TableBroken()) {
+    // Entries after the break are lost: objects that no section lists
+    // are taken from a scan of the file.
+    for (const TXRefEntry& entry : table.AddUnlisted(RawScan())) {
+      FDiagnostics.Warn(diag::TWarningKind::wkObjectUnlisted, entry.ObjNum, entry.Offset);
+    }
+  }
   BuildObjectList(table);
   FMaxObjNum = table.MaxObjNum();
   if (!read || table.AllOffsetsZero() || FTrailer == nullptr) return RebuildObjects();

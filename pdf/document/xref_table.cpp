@@ -21,6 +21,7 @@ int32_t ClampGeneration(int64_t gen) { return static_cast<int32_t>(std::clamp<in
 void TXRefTable::AddItem(int32_t objNum, int64_t n, int32_t gen, char type) {
   if (!ValidNumber(objNum)) return;
   FMaxObjNum = std::max(FMaxObjNum, objNum);
+  if (type == 'n' || type == 'c' || type == 'f') FListed.insert(objNum);
   if (type != 'n' && type != 'c') return;
   if (!FLoaded.insert(objNum).second) return;
   TXRefEntry entry;
@@ -62,9 +63,11 @@ bool TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
     return false;
   }
   FLoaded.clear();
+  FListed.clear();
   for (TXRefEntry& entry : FEntries) {
     --entry.ObjNum;
     FLoaded.insert(entry.ObjNum);
+    FListed.insert(entry.ObjNum);
   }
   return true;
 }
@@ -93,6 +96,30 @@ void TXRefTable::TakeRawScan(const TKexRawAnalyser& scan) {
     FLoaded.insert(objNum);
     FMaxObjNum = std::max(FMaxObjNum, objNum);
   }
+}
+
+std::vector<TXRefEntry> TXRefTable::AddUnlisted(const TKexRawAnalyser& scan) {
+  std::unordered_map<int32_t, int> last;
+  const int count = scan.GetObjectCount();
+  for (int i = 0; i < count; ++i) {
+    const int32_t objNum = scan.GetObjNum(i);
+    if (ValidNumber(objNum) && FListed.count(objNum) == 0) last[objNum] = i;
+  }
+  std::vector<TXRefEntry> added;
+  for (int i = 0; i < count; ++i) {
+    const auto it = last.find(scan.GetObjNum(i));
+    if (it == last.end() || it->second != i) continue;
+    TXRefEntry entry;
+    entry.ObjNum = it->first;
+    entry.GenNum = ClampGeneration(scan.GetGenNum(i));
+    entry.Offset = scan.GetLocation(i);
+    FEntries.push_back(entry);
+    FLoaded.insert(entry.ObjNum);
+    FListed.insert(entry.ObjNum);
+    FMaxObjNum = std::max(FMaxObjNum, entry.ObjNum);
+    added.push_back(entry);
+  }
+  return added;
 }
 
 }  // namespace quarvel::pdf

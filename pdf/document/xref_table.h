@@ -46,6 +46,10 @@ class TXRefTable {
   void TakeRawScan(const TKexRawAnalyser& scan);
   // Adds a compressed entry unless the number already has an entry.
   void AddCompressed(int32_t objNum, int32_t objStrNum, int32_t index);
+  // Adds the objects a raw scan found whose numbers no section listed, in
+  // use or free (a number found more than once keeps its last occurrence),
+  // and answers their entries.
+  std::vector<TXRefEntry> AddUnlisted(const TKexRawAnalyser& scan);
 
   const std::vector<TXRefEntry>& Entries() const { return FEntries; }
   const std::vector<int64_t>& SectionPositions() const { return FSectionPositions; }
@@ -56,6 +60,7 @@ class TXRefTable {
  private:
   std::vector<TXRefEntry> FEntries;
   std::unordered_set<int32_t> FLoaded;
+  std::unordered_set<int32_t> FListed;  // every number an entry named, free ones too
   std::vector<int64_t> FSectionPositions;
   TBytes FTrailerText;
   bool FHasTrailer = false;

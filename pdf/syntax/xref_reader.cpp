@@ -211,6 +211,14 @@ bool TPDFXRefReader::ReadTable(int64_t pos, TSectionLinks& links) {
   }
   const int64_t trailerPos = FSource.FindForward("trailer", pos, FSource.Size());
   if (trailerPos < 0) return false;
+  // More than a window of anything between the entries and "trailer" is
+  // no clean table end either.
+  constexpr int64_t kTableEndWindow = 4096;
+  const TBytesView between = FSource.Read(pos, std::min(trailerPos - pos, kTableEndWindow));
+  if (trailerPos - pos > kTableEndWindow ||
+      std::find_if_not(between.begin(), between.end(), chars::IsWhite) != between.end()) {
+    FTableBroken = true;
+  }
   TPDFStructure factory;
   size_t length = 0;
   TPDFDictionary* trailer = ParseDictionaryAt(trailerPos + 7, factory, length);
@@ -265,6 +273,8 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& pos) {
     const int64_t gen = cursor + 11 < data.size() ? EntryField(data.substr(cursor + 11, 5)) : -1;
     if (offset >= 0 && gen >= 0 && cursor + kEntryTypeAt < data.size()) {
       ReportItem(first + k, offset, gen, data[cursor + kEntryTypeAt]);
+    } else {
+      FTableBroken = true;
     }
     // Entries of 18, 19 or 20 bytes: the line end may be short.
     cursor += kEntryTypeAt + 1;

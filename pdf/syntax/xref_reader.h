@@ -54,6 +54,11 @@ class TPDFXRefReader {
   bool HasXRefStream() const { return FHasXRefStream; }
   bool IsHybrid() const { return FHybrid; }
   int SubsectionCount() const { return FSubsectionCount; }
+  // A table's entries were interrupted: an entry that is not one (a
+  // comment, junk, a short line), or text other than white space between
+  // the last subsection and "trailer". The entries after the break may
+  // be missing or wrong.
+  bool TableBroken() const { return FTableBroken; }
   int PrevCount() const { return FPrevCount; }
   // Sections read so far (each counts once, readable or not).
   int SectionsRead() const { return FSectionsRead; }
@@ -88,6 +93,7 @@ class TPDFXRefReader {
   bool FHasXRefStream = false;
   bool FHybrid = false;
   int FSubsectionCount = 0;
+  bool FTableBroken = false;
   int FPrevCount = 0;
   int FSectionsRead = 0;
   int64_t FBytesParsed = 0;

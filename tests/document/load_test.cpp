@@ -61,6 +61,52 @@ TEST(Load, DamagedFilesStillOpenWithTheirPages) {
   }
 }
 
+// A table whose entries break off: the objects after the break are found
+// by a scan, so the last page and the Info dictionary are still there, and
+// a save writes them.
+TEST(Load, ObjectsBeyondABreakInTheTableAreFound) {
+  const PdfBuilder doc = FlatDocument(3);
+  const std::string good = doc.WithTable(FlatTrailer(3));
+  const size_t table = good.find("xref\n0 7\n");
+  ASSERT_NE(table, std::string::npos);
+  // Where the entry of object 5 (the third page) starts.
+  const size_t entry5 = table + std::string("xref\n0 7\n").size() + 5 * 20;
+  struct TCase {
+    const char* Name;
+    std::string File;
+    bool Rebuilt;  // the table ran on past the trailer: the whole file is scanned
+  };
+  std::string tooShort = good;
+  tooShort.replace(table, 9, "xref\n0 5\n");
+  const TCase cases[] = {
+      {"comment line", std::string(good).insert(entry5, "% written by hand\n"), false},
+      {"junk", std::string(good).insert(entry5, "garbage\n"), false},
+      {"short line", std::string(good).insert(entry5, "0000000\n"), false},
+      {"count too small", tooShort, false},
+      {"entry cut short", std::string(good).replace(entry5, 20, "0000000\n"), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFDocument d;
+    ASSERT_EQ(d.LoadFromString(c.File), kLoadOK);
+    EXPECT_EQ(d.IsRepaired(), c.Rebuilt);
+    EXPECT_EQ(d.Diagnostics().Has(diag::TWarningKind::wkObjectUnlisted), !c.Rebuilt);
+    EXPECT_EQ(d.GetPageCount(), 3);
+    auto* page3 = PDFCast<TPDFDictionary>(d.Resolve(5));
+    ASSERT_NE(page3, nullptr);
+    EXPECT_EQ(page3->DictType(), "Page");
+    EXPECT_EQ(d.GetInfo("Title"), u"Pages 3");
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromString(test::SavedText(d)), kLoadOK);
+    EXPECT_EQ(again.GetPageCount(), 3);
+    EXPECT_NE(again.Resolve(5), nullptr);
+    EXPECT_EQ(again.GetInfo("Title"), u"Pages 3");
+  }
+  TPDFDocument intact;
+  ASSERT_EQ(intact.LoadFromString(good), kLoadOK);
+  EXPECT_TRUE(intact.Diagnostics().Empty());
+}
+
 TEST(Load, WithoutAnyTrailerTheCatalogIsFound) {
   PdfBuilder b = FlatDocument(2);
   b.Obj(9, "<</Type /Catalog /Pages 99 0 R>>");  // an older, broken catalog

@@ -207,6 +207,16 @@ inline constexpr int kMaxDeviceNColorants = 32;
 // operators are ignored, as are their Q.
 inline constexpr int kMaxGraphicsStateDepth = 4096;
 
+// Segments of one path (a rectangle counts five: its move, three lines
+// and its close). The rasteriser needs several hundred bytes a segment to
+// stroke a path; segments past the limit are left out of the path.
+inline constexpr Limit<int64_t> kMaxPathSegments{"MaxPathSegments", int64_t(1) << 18};
+
+// Paths one clip region is the intersection of. Nested rectangles merge
+// into one; a region that already holds this many paths takes no more
+// (the clip stays as it is).
+inline constexpr Limit<size_t> kMaxClipPaths{"MaxClipPaths", 1024};
+
 // Marked-content visibility values saved by BMC and BDC without EMC.
 inline constexpr size_t kMaxMarkedContentDepth = 4096;
 

@@ -132,23 +132,45 @@ void TPDFContentRun::LoadResources() {
 void TPDFContentRun::LoadContent() {
   const TPDFObjectAccess& access = FCore.Access();
   FContent.clear();
-  const auto append = [&](TPDFStream* stream, bool space) {
-    if (stream == nullptr || FContent.size() >= limits::kMaxContentBytes) return;
-    const TBytes data = access.DecodeStream(stream);
-    FContent.append(data, 0, std::min(data.size(), limits::kMaxContentBytes - FContent.size()));
-    if (space) FContent += ' ';
-  };
   if (FSource.Text != nullptr) {
     FContent.assign(*FSource.Text, 0, std::min(FSource.Text->size(), limits::kMaxContentBytes));
-  } else if (FSource.Page != nullptr) {
+    return;
+  }
+  std::vector<TPDFStream*> streams;
+  if (FSource.Page != nullptr) {
     TPDFObject* contents = access.Entry(FSource.Page, "Contents");
     if (auto* stream = PDFCast<TPDFStream>(contents)) {
-      append(stream, false);
+      streams.push_back(stream);
     } else if (auto* array = PDFCast<TPDFArray>(contents)) {
-      for (TPDFObject* item : array->Items()) append(PDFCast<TPDFStream>(access.Resolve(item)), true);
+      for (TPDFObject* item : array->Items()) {
+        if (auto* part = PDFCast<TPDFStream>(access.Resolve(item))) streams.push_back(part);
+      }
     }
-  } else {
-    append(FSource.Stream, false);
+  } else if (FSource.Stream != nullptr) {
+    streams.push_back(FSource.Stream);
+  }
+  // Every part decoded first, so that the text is made at its final size
+  // once; a single part (the usual case) becomes the text as it is.
+  std::vector<TBytes> parts;
+  size_t total = 0;
+  for (TPDFStream* stream : streams) {
+    if (total >= limits::kMaxContentBytes) break;
+    TBytes data = access.DecodeStream(stream);
+    if (data.empty()) continue;
+    data.resize(std::min(data.size(), limits::kMaxContentBytes - total));
+    total += data.size() + 1;
+    parts.push_back(std::move(data));
+  }
+  if (parts.size() == 1) {
+    FContent = std::move(parts.front());
+    return;
+  }
+  // Parts are separated by a space: a part ends at a token's end.
+  FContent.reserve(total);
+  for (TBytes& part : parts) {
+    FContent += part;
+    FContent += ' ';
+    TBytes().swap(part);
   }
 }
 
@@ -204,13 +226,13 @@ void TPDFContentRun::Dispatch(TOp op) {
     case opd: SetDash(); break;
     case opri: PopString(); break;
     case opgs: SetExtGState(); break;
-    case opm: MoveTo(); break;
-    case opl: LineTo(); break;
-    case opc: CurveTo('c'); break;
-    case opv: CurveTo('v'); break;
-    case opy: CurveTo('y'); break;
-    case oph: FSurface.ClosePath(); break;
-    case opre: Rectangle(); break;
+    case opm: if (PathRoom(1)) MoveTo(); break;
+    case opl: if (PathRoom(1)) LineTo(); break;
+    case opc: if (PathRoom(1)) CurveTo('c'); break;
+    case opv: if (PathRoom(1)) CurveTo('v'); break;
+    case opy: if (PathRoom(1)) CurveTo('y'); break;
+    case oph: if (PathRoom(1)) FSurface.ClosePath(); break;
+    case opre: if (PathRoom(5)) Rectangle(); break;
     case opS: Paint(false, false, true, pfWinding); break;
     case ops: Paint(true, false, true, pfWinding); break;
     case opf: Paint(false, true, false, pfWinding); break;

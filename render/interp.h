@@ -87,6 +87,13 @@ class TPDFContentRun {
   // Paths and painting.
   draw::Point Device(double x, double y) const { return FCore.CanvasMat().Map({x, y}); }
   void EnsurePath();
+  // Room for segments more in the path under construction
+  // (limits::kMaxPathSegments); without it the operator is skipped.
+  bool PathRoom(int64_t segments);
+  // The object number of the content being run, -1 when it has none.
+  int32_t SourceObjNum() const;
+  // Reports clip paths the surface left out since the last look.
+  void NoteRefusedClips();
   void MoveTo();
   void LineTo();
   void CurveTo(char kind);
@@ -154,6 +161,8 @@ class TPDFContentRun {
   std::vector<TPDFGraphicsState> FStates;
   int FIgnoredSaves = 0;  // q beyond the depth limit
   bool FPathBegun = false;
+  int64_t FPathSegments = 0;  // segments of the path under construction
+  uint64_t FRefusedClips = 0;  // the surface's count at the last look
   bool FVisible = true;
   std::vector<bool> FVisibleStack;
   size_t FIgnoredMarks = 0;  // BMC/BDC beyond the depth limit

@@ -3,6 +3,8 @@
 
 #include "render/interp.h"
 
+#include "pdf/document/document.h"
+
 namespace quarvel::render {
 
 using namespace quarvel::pdf;
@@ -19,6 +21,33 @@ draw::Matrix PatternMatrix(const TKexPattern& pattern) {
 std::optional<TPDFPatternPaint> PatternPaint(TKexPattern* pattern, const draw::Matrix& base) {
   if (pattern == nullptr) return std::nullopt;
   return TPDFPatternPaint{pattern, draw::Multiply(PatternMatrix(*pattern), base)};
+}
+
+bool TPDFContentRun::PathRoom(int64_t segments) {
+  if (FPathSegments + segments <= limits::kMaxPathSegments) {
+    FPathSegments += segments;
+    return true;
+  }
+  // The operator is left out with its operands; the first one a path
+  // leaves out is reported.
+  if (FPathSegments <= limits::kMaxPathSegments) {
+    FPathSegments = limits::kMaxPathSegments + 1;
+    diag::LimitHit(&FCore.Document().Diagnostics(), limits::kMaxPathSegments, SourceObjNum(), -1);
+  }
+  FOperands.clear();
+  return false;
+}
+
+int32_t TPDFContentRun::SourceObjNum() const {
+  if (FSource.Stream != nullptr) return FSource.Stream->IndObjNum();
+  return FSource.Page != nullptr ? FSource.Page->IndObjNum() : -1;
+}
+
+void TPDFContentRun::NoteRefusedClips() {
+  const uint64_t refused = FSurface.RefusedClips();
+  if (refused == FRefusedClips) return;
+  FRefusedClips = refused;
+  diag::LimitHit(&FCore.Document().Diagnostics(), limits::kMaxClipPaths, SourceObjNum(), -1);
 }
 
 void TPDFContentRun::EnsurePath() {
@@ -121,11 +150,15 @@ void TPDFContentRun::Paint(bool close, bool fill, bool stroke, TPDFFillMode mode
     FSurface.StrokePath();
   }
   FPathBegun = false;
+  FPathSegments = 0;
+  NoteRefusedClips();
 }
 
 void TPDFContentRun::EndPathNoPaint() {
   FSurface.NullPath();
   FPathBegun = false;
+  FPathSegments = 0;
+  NoteRefusedClips();
 }
 
 void TPDFContentRun::SetClip(TPDFFillMode mode) { FSurface.SetClippingPath(mode); }

@@ -115,6 +115,7 @@ void TPDFContentRun::ClipToFormBox(const std::vector<double>& b) {
   FSurface.SetClippingPath(pfAlternate);
   FSurface.NullPath();
   FPathBegun = false;
+  FPathSegments = 0;
 }
 
 void TPDFContentRun::PaintShading() {

@@ -110,6 +110,7 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // No pending state, whatever ProcessNullPath says.
   void ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2, draw::Point p3) override;
   void FillClippingPath() override;
+  uint64_t RefusedClips() const override { return FRefusedClips; }
 
   // Text. The reduced model paints glyphs but keeps no text clip.
   void BeginText() override;
@@ -217,6 +218,7 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   double FY = 0;
   bool FValidPath = false;
   draw::Path FPath;
+  uint64_t FRefusedClips = 0;
 
   TColorRef FFillColor = kColorBlack;
   double FFillAlpha = 1.0;

@@ -99,6 +99,9 @@ class TPDFGenericCanvas {
   // Fills the visible clip area with the fill paint (the shading
   // operator).
   virtual void FillClippingPath() = 0;
+  // Clip paths left out so far because a clip region was full
+  // (limits::kMaxClipPaths).
+  virtual uint64_t RefusedClips() const { return 0; }
 
   // Text objects. Between BeginText and EndText glyphs drawn with a
   // render mode of 4 to 7 add their outlines to a text clip, which EndText

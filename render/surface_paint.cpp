@@ -235,7 +235,7 @@ void TPDFPicasso::ApplyPendingClip() {
   // The clip keeps the rule it was set with, whatever the paint used.
   draw::Path clip = FPath;
   clip.set_fill_rule(FClipMode == pfAlternate ? draw::FillRule::kEvenOdd : draw::FillRule::kNonZero);
-  FGraphics->IntersectClip(clip);
+  if (!FGraphics->IntersectClip(clip)) ++FRefusedClips;
   FLastClipRegion = 0;
 }
 
@@ -273,7 +273,7 @@ void TPDFPicasso::ClipToRectangle(draw::Point p0, draw::Point p1, draw::Point p2
   rectangle.LineTo(Device(p2.x, p2.y));
   rectangle.LineTo(Device(p3.x, p3.y));
   rectangle.Close();
-  FGraphics->IntersectClip(rectangle);
+  if (!FGraphics->IntersectClip(rectangle)) ++FRefusedClips;
   FLastClipRegion = 0;
   FNeedClipRegion = true;
 }

@@ -72,7 +72,7 @@ bool IsImageFilter(TFilterKind kind) {
 TFilterChainResult RunFilterChain(std::string_view data, std::span<const TFilterStep> steps,
                                   size_t maxOut) {
   TFilterChainResult result;
-  result.Data.assign(data);
+  bool decoded = false;  // Data holds a step's output
   for (; result.StoppedAt < steps.size(); ++result.StoppedAt) {
     const TFilterStep& step = steps[result.StoppedAt];
     TFilterKind kind = GetFilterKind(step.Name);
@@ -81,9 +81,22 @@ TFilterChainResult RunFilterChain(std::string_view data, std::span<const TFilter
       break;
     }
     // Crypt: the data was decrypted before the chain runs.
-    if (kind != TFilterKind::fkCrypt)
-      result.Data = RunStep(kind, result.Data, step.Parms, maxOut);
+    if (kind == TFilterKind::fkCrypt)
+      continue;
+    // A step's input lives while it decodes. The first step reads the
+    // caller's data; after it, input and output together stay within the
+    // cap, which so bounds the chain's peak and not only each step.
+    const std::string_view input = decoded ? std::string_view(result.Data) : data;
+    const size_t held = decoded ? result.Data.size() : 0;
+    const size_t budget = maxOut > held ? maxOut - held : 0;
+    std::string output = RunStep(kind, input, step.Parms, budget);
+    if (output.size() >= budget)
+      result.Capped = true;
+    result.Data = std::move(output);
+    decoded = true;
   }
+  if (!decoded)
+    result.Data.assign(data);
   return result;
 }
 

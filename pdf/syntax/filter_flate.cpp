@@ -13,11 +13,46 @@ namespace {
 // zlib counts in 32-bit units; larger buffers are handed over in slices.
 constexpr size_t kMaxZlibSlice = size_t(1) << 30;
 
+// Output buffers double up to this size. A stream that inflates to more
+// is measured first (on a copy of the inflate state) and its buffer made
+// the final size once: doubling a large buffer would hold the old and the
+// new one at once, three times the output at the peak.
+constexpr size_t kDoublingLimit = size_t(8) << 20;
+
 // First output buffer: room for a typical compression ratio, so that most
-// streams inflate without growing; later growth doubles the buffer.
+// streams inflate without growing.
 size_t FirstOutputSize(size_t inputSize, size_t maxOut) {
-  size_t guess = inputSize > (SIZE_MAX / 4) ? SIZE_MAX : inputSize * 4;
+  const size_t guess = inputSize > kDoublingLimit / 4 ? kDoublingLimit : inputSize * 4;
   return std::min(maxOut, std::max<size_t>(guess, 64 * 1024));
+}
+
+// Bytes the stream still inflates to, up to limit: inflates a copy of the
+// state (with the input it has not yet been handed) into scratch space.
+size_t MeasureRest(z_stream& zs, const Bytef* in, size_t inLeft, size_t limit) {
+  z_stream copy{};
+  if (inflateCopy(&copy, &zs) != Z_OK) return limit;
+  constexpr size_t kScratch = 256 * 1024;
+  std::string scratch(kScratch, '\0');
+  size_t count = 0;
+  while (count < limit) {
+    if (copy.avail_in == 0 && inLeft > 0) {
+      const size_t slice = std::min(inLeft, kMaxZlibSlice);
+      copy.next_in = const_cast<Bytef*>(in);
+      copy.avail_in = static_cast<uInt>(slice);
+      in += slice;
+      inLeft -= slice;
+    }
+    const size_t room = std::min(kScratch, limit - count);
+    copy.next_out = reinterpret_cast<Bytef*>(scratch.data());
+    copy.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&copy, Z_NO_FLUSH);
+    count += room - copy.avail_out;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+    const bool inputDone = copy.avail_in == 0 && inLeft == 0;
+    if (copy.avail_out > 0 && (inputDone || rc == Z_BUF_ERROR)) break;
+  }
+  inflateEnd(&copy);
+  return std::min(count, limit);
 }
 
 }  // namespace
@@ -34,12 +69,21 @@ std::string InflateData(std::string_view data, size_t maxOut) {
   size_t inLeft = data.size();
   size_t produced = 0;
   out.resize(FirstOutputSize(data.size(), maxOut));
+  bool measured = false;
 
   for (;;) {
     if (produced == out.size()) {
       if (out.size() >= maxOut)
         break;  // the cap: keep what fits
-      out.resize(out.size() > maxOut / 2 ? maxOut : out.size() * 2);
+      size_t next = out.size() > maxOut / 2 ? maxOut : out.size() * 2;
+      if (next > kDoublingLimit && !measured) {
+        measured = true;
+        const size_t rest = MeasureRest(zs, in, inLeft, maxOut - produced);
+        if (rest == 0)
+          break;
+        next = produced + rest;
+      }
+      out.resize(next);
     }
     if (zs.avail_in == 0 && inLeft > 0) {
       size_t slice = std::min(inLeft, kMaxZlibSlice);

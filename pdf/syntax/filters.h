@@ -122,6 +122,8 @@ struct TFilterChainResult {
   // Kind of the step at StoppedAt; fkUnknown also when every step ran
   // (test StoppedAt against the step count first).
   TFilterKind StopKind = TFilterKind::fkUnknown;
+  // A step stopped at its share of the cap: Data is cut short.
+  bool Capped = false;
 };
 
 // Runs the steps in order on data. The chain stops before the first step

@@ -77,7 +77,7 @@ TBytes TPDFStream::GetDecodedStreamWithLookup(const TPDFObjectLookup& lookup) co
     // against the object being read.
     const int32_t objNum = IsIndirect() ? IndObjNum() : -1;
     if (cut) sink->LimitHit(limits::kMaxFilterChainLength, objNum, -1);
-    if (result.Data.size() >= limits::kMaxDecodedStreamSize) {
+    if (result.Capped) {
       sink->LimitHit(limits::kMaxDecodedStreamSize, objNum, -1);
     } else if (result.Data.empty() && !FStream.empty() && result.StoppedAt > 0) {
       sink->Warn(diag::TWarningKind::wkStreamDataDamaged, objNum, -1);

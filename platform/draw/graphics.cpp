@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/limits.h"
 #include "platform/draw/cairo_util.h"
 #include "platform/draw/replay.h"
 
@@ -129,16 +130,76 @@ void Graphics::StrokePath(const Path& path, const Pen& pen, const Brush& brush) 
   End();
 }
 
-void Graphics::IntersectClip(const Path& path) {
-  if (!path.valid()) return Skip();
-  clip_.entries_.push_back(
-      std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_}));
+namespace {
+
+bool SameSegments(const Path& a, const Path& b) {
+  if (a.fill_rule() != b.fill_rule() || a.segments().size() != b.segments().size()) return false;
+  return std::equal(a.segments().begin(), a.segments().end(), b.segments().begin(),
+                    [](const Path::Segment& x, const Path::Segment& y) {
+                      return x.verb == y.verb && x.end.x == y.end.x && x.end.y == y.end.y &&
+                             x.control1.x == y.control1.x && x.control1.y == y.control1.y &&
+                             x.control2.x == y.control2.x && x.control2.y == y.control2.y;
+                    });
+}
+
+// The rectangle a path is when it is one closed axis-aligned figure of
+// four corners (a closing line back to the start allowed).
+std::optional<Rect> AxisRectangle(const Path& path) {
+  const auto& s = path.segments();
+  size_t n = s.size();
+  if (n < 5 || s[0].verb != Path::Verb::kMove || s[n - 1].verb != Path::Verb::kClose) return std::nullopt;
+  --n;
+  if (n == 5 && s[4].verb == Path::Verb::kLine && s[4].end.x == s[0].end.x && s[4].end.y == s[0].end.y) --n;
+  if (n != 4) return std::nullopt;
+  for (size_t i = 1; i < 4; ++i) {
+    if (s[i].verb != Path::Verb::kLine) return std::nullopt;
+  }
+  const Point p0 = s[0].end, p1 = s[1].end, p2 = s[2].end, p3 = s[3].end;
+  const bool across = p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x;
+  const bool down = p0.x == p1.x && p1.y == p2.y && p2.x == p3.x && p3.y == p0.y;
+  if (!across && !down) return std::nullopt;
+  const double x0 = std::min(p0.x, p2.x), x1 = std::max(p0.x, p2.x);
+  const double y0 = std::min(p0.y, p2.y), y1 = std::max(p0.y, p2.y);
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+bool Graphics::IntersectClip(const Path& path) {
+  if (!path.valid()) {
+    Skip();
+    return true;
+  }
+  auto& entries = clip_.entries_;
+  const ClipRegion::Entry* last = entries.empty() ? nullptr : entries.back().get();
+  if (last != nullptr && last->antialias == antialias_ && SameSegments(last->path, path)) return true;
+  std::optional<Rect> merged;
+  if (last != nullptr && last->antialias == antialias_) {
+    const std::optional<Rect> a = AxisRectangle(last->path);
+    const std::optional<Rect> b = a ? AxisRectangle(path) : std::nullopt;
+    if (a && b) {
+      const double x0 = std::max(a->x, b->x), y0 = std::max(a->y, b->y);
+      const double x1 = std::min(a->x + a->width, b->x + b->width), y1 = std::min(a->y + a->height, b->y + b->height);
+      merged = Rect{x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
+    }
+  }
+  if (merged) {
+    Path rect;
+    rect.AddRect(*merged);
+    entries.back() = std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{rect, antialias_});
+  } else if (entries.size() >= limits::kMaxClipPaths) {
+    Skip();
+    return false;
+  } else {
+    entries.push_back(std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_}));
+  }
   Begin();
   cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
   internal::SetPath(cr_, path);
   cairo_clip(cr_);
   ++raster_operations_;
   End();
+  return true;
 }
 
 void Graphics::ResetClip() {

@@ -62,7 +62,11 @@ class Graphics {
 
   // The clip becomes its intersection with the path's inside (by the
   // path's fill rule). An empty path leaves nothing visible.
-  void IntersectClip(const Path& path);
+  // False when the clip was left as it is because its region already
+  // holds limits::kMaxClipPaths paths (the call is then counted as
+  // skipped). A rectangle clipped by a rectangle keeps one path, their
+  // intersection; a path the same as the last one changes nothing.
+  bool IntersectClip(const Path& path);
   void ResetClip();
   ClipRegion GetClip() const { return clip_; }
   void SetClip(const ClipRegion& region);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/limits.h"
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {
@@ -65,7 +66,8 @@ TEST(Clip, SavedRegionsComeBackInAnyOrder) {
   const ClipRegion left = g.GetClip();
   g.IntersectClip(RectPath(0, 0, 20, 5));
   const ClipRegion top_left = g.GetClip();
-  EXPECT_EQ(top_left.size(), 2u);
+  // Two rectangles keep one path, their intersection.
+  EXPECT_EQ(top_left.size(), 1u);
 
   // Back past a level, forward again, and back to the middle.
   struct Step {
@@ -88,6 +90,44 @@ TEST(Clip, SavedRegionsComeBackInAnyOrder) {
   g.SetClip(top_left);
   EXPECT_EQ(PaintedThroughClip(&g, bitmap.get()), 50);
   EXPECT_EQ(CountColor(*bitmap, kRed, 0, 0, 10, 5), 50);
+}
+
+// A clip repeated without end costs nothing more: rectangles merge, a path
+// the same as the last one is not kept twice, and a region stops taking
+// paths at its limit (the clip it has stays in force).
+TEST(Clip, RegionsStayBounded) {
+  auto bitmap = WhiteBitmap(20, 20);
+  Graphics g(*bitmap);
+  for (int i = 0; i < 5000; ++i) EXPECT_TRUE(g.IntersectClip(RectPath(i % 3, 0, 10, 20)));
+  EXPECT_EQ(g.GetClip().size(), 1u);
+  EXPECT_EQ(PaintedThroughClip(&g, bitmap.get()), 8 * 20);  // columns 2 to 9
+
+  Path triangle;
+  triangle.MoveTo({0, 0});
+  triangle.LineTo({20, 0});
+  triangle.LineTo({0, 20});
+  triangle.Close();
+  g.ResetClip();
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(g.IntersectClip(triangle));
+  EXPECT_EQ(g.GetClip().size(), 1u);
+  const int inTriangle = PaintedThroughClip(&g, bitmap.get());
+  EXPECT_GT(inTriangle, 150);
+
+  // Distinct paths up to the limit; the next is refused and counted.
+  g.ResetClip();
+  size_t refused = 0;
+  for (size_t i = 0; i <= limits::kMaxClipPaths; ++i) {
+    Path shifted;
+    shifted.MoveTo({0, 0});
+    shifted.LineTo({20 + double(i) / 1000, 0});
+    shifted.LineTo({0, 20});
+    shifted.Close();
+    if (!g.IntersectClip(shifted)) ++refused;
+  }
+  EXPECT_EQ(refused, 1u);
+  EXPECT_EQ(g.GetClip().size(), size_t(limits::kMaxClipPaths));
+  EXPECT_EQ(g.skipped(), 1u);
+  EXPECT_EQ(PaintedThroughClip(&g, bitmap.get()), inTriangle);
 }
 
 }  // namespace

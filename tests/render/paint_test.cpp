@@ -1,6 +1,7 @@
 // Paths, painting, strokes and clipping as pixels on small pages.
 #include <gtest/gtest.h>
 
+#include "base/limits.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -195,6 +196,34 @@ TEST_F(PaintTest, ExtremeOperandsAreHarmless) {
     EXPECT_EQ(Error, "") << content;
     EXPECT_EQ(At(1, 1), (Rgb8{0, 255, 0})) << content;
   }
+}
+
+// A path longer than the segment limit keeps its first segments and is
+// still painted; the limit is reported once for the page.
+TEST_F(PaintTest, LongPathsStopAtTheSegmentLimit) {
+  std::string content = "1 0 0 RG 4 w 0 5 m 5 5 l ";
+  const int64_t lines = limits::kMaxPathSegments + 100;
+  content.reserve(content.size() + static_cast<size_t>(lines) * 8);
+  for (int64_t i = 0; i < lines; ++i) content += "6 5 l\n";  // back and forth near the start
+  content += "19 5 l S";                                    // beyond the limit: left out
+  Render(content);
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(2, 5), (Rgb8{255, 0, 0}));
+  EXPECT_EQ(At(15, 5), kWhite8);
+  EXPECT_EQ(Document->Diagnostics().LimitTrips(limits::kMaxPathSegments.Name), 1u);
+}
+
+// Clips stacked past the graphics state depth keep one rectangle each
+// state and leave the clip right: only the overlap of every rectangle.
+TEST_F(PaintTest, StackedClipsPastTheStateDepth) {
+  std::string content;
+  for (int i = 0; i < limits::kMaxGraphicsStateDepth + 2000; ++i) content += "q 2 2 10 10 re W n\n";
+  content += "q 4 4 20 20 re W n 1 0 0 rg 0 0 30 30 re f";
+  Render(content);
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(5, 5), (Rgb8{255, 0, 0}));
+  EXPECT_EQ(At(3, 3), kWhite8);
+  EXPECT_EQ(At(14, 14), kWhite8);
 }
 
 }  // namespace

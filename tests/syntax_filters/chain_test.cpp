@@ -78,10 +78,30 @@ TEST(FilterChain, StopsBeforeFiltersItDoesNotRun) {
   }
 }
 
-TEST(FilterChain, CapsEveryStep) {
+// The cap bounds what the chain holds at once: a step's output stays within
+// the cap less its input (the first step reads the caller's data), so
+// stacked layers cannot each grow to the cap.
+TEST(FilterChain, CapBoundsTheWholeChain) {
   const std::string bomb = test::ZlibCompress(std::string(1 << 22, 'a'));
-  TFilterChainResult r = RunFilterChain(test::HexEncode(bomb), Steps({"AHx", "Fl"}), 4096);
-  EXPECT_EQ(r.Data, std::string(4096, 'a'));
+  const size_t cap = 65536;
+  TFilterChainResult r = RunFilterChain(test::HexEncode(bomb), Steps({"AHx", "Fl"}), cap);
+  EXPECT_TRUE(r.Capped);
+  EXPECT_EQ(r.Data, std::string(cap - bomb.size(), 'a'));
+
+  // Three Flate layers; the middle one is 4 MiB of zeros compressed.
+  const std::string inner = test::ZlibCompress(std::string(size_t(64) << 20, '\0'), 9);
+  const std::string middle = test::ZlibCompress(inner, 9);
+  const std::string outer = test::ZlibCompress(middle, 9);
+  const size_t bigCap = size_t(1) << 20;
+  r = RunFilterChain(outer, Steps({"Fl", "Fl", "Fl"}), bigCap);
+  EXPECT_TRUE(r.Capped);
+  EXPECT_EQ(r.StoppedAt, 3u);
+  EXPECT_EQ(r.Data.size(), bigCap - inner.size());
+
+  // Within the cap nothing is cut.
+  r = RunFilterChain(test::ZlibCompress("plain"), Steps({"Fl"}), cap);
+  EXPECT_FALSE(r.Capped);
+  EXPECT_EQ(r.Data, "plain");
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ std::string ZlibUncompress(const std::string& z, size_t size) {
 }
 
 TEST(Flate, RoundTripsAtEverySize) {
-  for (size_t size : {size_t(1), size_t(255), size_t(70000), size_t(3) << 20}) {
+  // 20 MiB goes past the doubling range: the rest is measured, then
+  // inflated into a buffer of its final size.
+  for (size_t size : {size_t(1), size_t(255), size_t(70000), size_t(3) << 20, size_t(20) << 20}) {
     std::string data = SampleData(size, uint32_t(size));
     EXPECT_TRUE(test::SameBytes(InflateData(ZlibCompress(data, 9)), data)) << size;
     // Highly compressible data makes the output buffer grow several times.
@@ -76,6 +78,13 @@ TEST(Flate, BombStopsAtTheCap) {
   for (size_t cap : {size_t(1), size_t(65536), size_t(1000001)}) {
     std::string out = InflateData(bomb, cap);
     EXPECT_TRUE(test::SameBytes(out, std::string(cap, '\0'))) << cap;
+  }
+  // Past the doubling range the rest is measured first: the cap still cuts
+  // exactly, in the measured range and beyond it.
+  for (size_t cap : {size_t(9) << 20, size_t(40) << 20}) {
+    std::string out = InflateData(bomb, cap);
+    EXPECT_EQ(out.size(), cap);
+    EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);
   }
   // Output exactly at the cap is complete, not cut.
   std::string data = SampleData(5000);

@@ -116,9 +116,10 @@ class TPDFSecurityHandler {
   bool CheckUserPassword(std::u16string_view password);
   bool CheckOwnerPassword(std::u16string_view password);
 
-  // Runs the user check, then the owner check (an empty password is never
-  // the owner password of a 256-bit AES file), and keeps the key of the
-  // last that succeeded as IndObjEncKey(). Answers the strongest match.
+  // Runs the user check, then the owner check (for a 256-bit AES file the
+  // empty password is the owner password only when it is not also the
+  // user password), and keeps the key of the last that succeeded as
+  // IndObjEncKey(). Answers the strongest match.
   TPDFPasswordKind SetPassword(std::u16string_view password);
 
   // A password was accepted for a supported encryption.

@@ -134,7 +134,10 @@ TPDFPasswordKind TPDFSecurityHandler::SetPassword(std::u16string_view password) 
     kind = pkUser;
     key = FEncryptionKey;
   }
-  const bool ownerAllowed = !(password.empty() && FEncryption.Algorithm == eaAES256);
+  // The empty password does not make a 256-bit AES file's user into its
+  // owner; it is still the owner password of a file whose owner password
+  // is empty and whose user password is not, which every reader opens.
+  const bool ownerAllowed = !(password.empty() && FEncryption.Algorithm == eaAES256 && kind == pkUser);
   if (ownerAllowed && CheckOwnerPassword(password)) {
     kind = pkOwner;
     key = FEncryptionKey;

@@ -110,6 +110,20 @@ TEST_F(Encrypted, UserPasswordIsRequired) {
   EXPECT_EQ(d.GetInfo("Title"), u"Pages 2");
 }
 
+// A 256-bit file whose owner password is empty opens without a password
+// (as its owner); one whose user password is empty too stays a user's.
+TEST_F(Encrypted, EmptyOwnerPasswordOpensAes256) {
+  TPDFDocument d;
+  ASSERT_EQ(d.LoadFromFile(Encrypt("empty_owner.pdf", "user '' 256 --allow-insecure")), kLoadOK);
+  EXPECT_TRUE(d.IsOwnerPassword());
+  EXPECT_FALSE(d.UserPasswordBlank());
+  EXPECT_EQ(d.GetPageCount(), 2);
+  EXPECT_EQ(d.GetInfo("Title"), u"Pages 2");
+  ASSERT_EQ(d.LoadFromFile(Encrypt("both_empty.pdf", "'' '' 256 --allow-insecure")), kLoadOK);
+  EXPECT_TRUE(d.IsUserPassword());
+  EXPECT_FALSE(d.IsOwnerPassword());
+}
+
 TEST_F(Encrypted, WithoutIDTheDocumentIsDecryptedAtLoad) {
   // 256-bit keys do not depend on the ID, so the file stays readable when
   // its ID is renamed away (same length, offsets unchanged).

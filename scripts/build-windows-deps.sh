@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries of the Windows (i686) build as static
+# libraries from Debian's own source packages, into a cache outside the
+# checkout. The cache folder is keyed by the source versions, the compiler
+# and this script, so a second run with the same versions builds nothing.
+# Prints the install prefix (include/, lib/, lib/pkgconfig/) on stdout.
+#
+#   build-windows-deps.sh [CACHE_ROOT]
+#
+# CACHE_ROOT defaults to $QUARVEL_WINDOWS_DEPS, else ~/.cache/quarvel-windows-deps.
+# Needs scripts/install-windows-deps.sh first (deb-src, mingw-w64, m4).
+# zlib comes from Debian's libz-mingw-w64-dev and is not built here.
+set -euo pipefail
+
+HOST=i686-w64-mingw32
+# The i686 build uses SSE2 arithmetic, as the x86-64 build does, so that
+# floating point gives the same results on both.
+ARCH_FLAGS="-O2 -msse2 -mfpmath=sse"
+LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec)
+
+root=${1:-${QUARVEL_WINDOWS_DEPS:-$HOME/.cache/quarvel-windows-deps}}
+script_dir=$(cd "$(dirname "$0")" && pwd)
+
+# The version apt would fetch for a source package.
+source_version() {
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1
+}
+
+key_text=$(
+  for lib in "${LIBRARIES[@]}"; do echo "$lib $(source_version "$lib")"; done
+  $HOST-gcc --version | head -1
+  echo "$ARCH_FLAGS"
+  sha256sum "$script_dir/build-windows-deps.sh" | cut -c1-16
+)
+key=$(echo "$key_text" | sha256sum | cut -c1-16)
+prefix="$root/$key"
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix"
+log="$prefix/build.log"
+: > "$log"
+
+# Fetches and unpacks a source package into $work/src-NAME; tries the
+# versions apt knows from the newest down, as a mirror may lack one.
+fetch() {
+  local name=$1 dir="$work/src-$1"
+  mkdir -p "$dir"
+  local version
+  for version in $(apt-cache showsrc "$name" | awk '/^Version:/ {print $2}' | sort -Vr | uniq); do
+    if (cd "$dir" && apt-get source -qq --download-only "$name=$version" >>"$log" 2>&1); then
+      (cd "$dir" && dpkg-source -x ./*.dsc unpacked >>"$log" 2>&1 ||
+         { rm -rf unpacked; mkdir unpacked && tar -xf ./*.orig.tar.* -C unpacked --strip-components=1; })
+      echo "$dir/unpacked"
+      return 0
+    fi
+    rm -f "$dir"/*
+  done
+  echo "cannot fetch the source of $name" >&2
+  return 1
+}
+
+cmake_build() {
+  local src=$1
+  shift
+  cmake -S "$src" -B "$src/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=i686 \
+    -DCMAKE_C_COMPILER=$HOST-gcc -DCMAKE_CXX_COMPILER=$HOST-g++ -DCMAKE_RC_COMPILER=$HOST-windres \
+    -DCMAKE_C_FLAGS="$ARCH_FLAGS" -DCMAKE_FIND_ROOT_PATH="/usr/$HOST;$prefix" \
+    -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+    -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1
+  ninja -C "$src/build-win" install >>"$log" 2>&1
+}
+
+configure_build() {
+  local src=$1 extra_cflags=$2
+  shift 2
+  if [ ! -x "$src/configure" ]; then
+    if [ -x "$src/autogen.sh" ]; then
+      (cd "$src" && NOCONFIGURE=1 ./autogen.sh >>"$log" 2>&1)
+    else
+      (cd "$src" && autoreconf -fi >>"$log" 2>&1)
+    fi
+  fi
+  (cd "$src" && CFLAGS="$ARCH_FLAGS $extra_cflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" \
+     ./configure --host=$HOST --prefix="$prefix" --enable-static --disable-shared "$@" >>"$log" 2>&1 &&
+     make -j"$(nproc)" >>"$log" 2>&1 && make install >>"$log" 2>&1)
+}
+
+build_one() {
+  local src
+  src=$(fetch "$1")
+  case $1 in
+    lcms2) configure_build "$src" "" --without-jpeg --without-tiff --without-zlib ;;
+    # The SIMD paths need nasm; the C paths give the same bytes for the
+    # integer DCT that the component uses.
+    libjpeg-turbo) cmake_build "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF ;;
+    openjpeg2) cmake_build "$src" -DBUILD_CODEC=OFF -DBUILD_JPIP=OFF -DBUILD_TESTING=OFF ;;
+    # jbig2.h defines inline away when it is not a macro, which turns the
+    # inline functions of mingw's C headers into duplicate definitions;
+    # inline as a macro of itself keeps the keyword. Code that includes
+    # jbig2.h for Windows does the same.
+    jbig2dec) configure_build "$src" "-Dinline=inline" --without-libpng ;;
+  esac
+}
+
+for lib in "${LIBRARIES[@]}"; do
+  echo "building $lib" >&2
+  if ! build_one "$lib"; then
+    echo "building $lib failed; see $log" >&2
+    exit 1
+  fi
+done
+echo "$key_text" > "$prefix/.complete"
+echo "$prefix"

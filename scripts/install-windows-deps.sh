@@ -3,6 +3,8 @@
 # cross compilers and tools (widl), zlib for mingw, m4 (Nettle's assembly),
 # Wine with its 32-bit part (the tests), and the source repositories that
 # build-windows-deps.sh fetches the libraries' Debian sources from.
+# On a kernel that cannot run 32-bit x86 programs, 32-bit Wine runs
+# through qemu's user-mode emulator, registered for i386 programs.
 # Idempotent and non-interactive.
 set -euo pipefail
 
@@ -30,7 +32,7 @@ PACKAGES=(
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
   libwine-dev m4 autoconf automake libtool dpkg-dev
-  wine wine32
+  wine wine32 qemu-user-static
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -38,11 +40,22 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ] && [ $changed -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ] || [ $changed -eq 1 ]; then
+  echo "installing: ${missing[*]}" >&2
+  $SUDO apt-get update -qq >/dev/null
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
 fi
-echo "installing: ${missing[*]}" >&2
-$SUDO apt-get update -qq >/dev/null
-if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# 32-bit Wine needs a kernel that runs i386 programs, natively or through
+# a binfmt handler; register qemu's when neither is there.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -e "$binfmt/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+      $SUDO tee "$binfmt/register" >/dev/null
+  fi
+  /usr/lib/wine/wine --version >/dev/null
 fi

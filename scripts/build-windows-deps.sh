@@ -16,7 +16,7 @@ HOST=i686-w64-mingw32
 # The i686 build uses SSE2 arithmetic, as the x86-64 build does, so that
 # floating point gives the same results on both.
 ARCH_FLAGS="-O2 -msse2 -mfpmath=sse"
-LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec)
+LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec nettle libxml2 freetype)
 
 root=${1:-${QUARVEL_WINDOWS_DEPS:-$HOME/.cache/quarvel-windows-deps}}
 script_dir=$(cd "$(dirname "$0")" && pwd)
@@ -81,7 +81,9 @@ cmake_build() {
 configure_build() {
   local src=$1 extra_cflags=$2
   shift 2
-  if [ ! -x "$src/configure" ]; then
+  # Debian's patches may touch configure.ac, and make would then run the
+  # installed automake on the package's older output: regenerate first.
+  if [ ! -x "$src/configure" ] || [ "$src/configure.ac" -nt "$src/configure" ]; then
     if [ -x "$src/autogen.sh" ]; then
       (cd "$src" && NOCONFIGURE=1 ./autogen.sh >>"$log" 2>&1)
     else
@@ -108,6 +110,15 @@ build_one() {
     # inline as a macro of itself keeps the keyword. Code that includes
     # jbig2.h for Windows does the same.
     jbig2dec) configure_build "$src" "-Dinline=inline" --without-libpng ;;
+    # Only the hashes and ciphers: the public-key part needs GMP.
+    nettle) configure_build "$src" "" --disable-public-key --disable-documentation --disable-openssl ;;
+    # No iconv on Windows: UTF-8, UTF-16 and Latin-1 only, enough for XMP.
+    # Its Debian patches touch the automake input: it is regenerated first.
+    libxml2) (cd "$src" && autoreconf -fi >>"$log" 2>&1)
+             configure_build "$src" "" --without-python --without-iconv --without-lzma --without-zlib \
+               --without-http --without-ftp --without-threads ;;
+    freetype) configure_build "$src" "" --without-harfbuzz --without-png --without-bzip2 --without-brotli \
+                --with-zlib=no ;;
   esac
 }
 
@@ -119,4 +130,6 @@ for lib in "${LIBRARIES[@]}"; do
   fi
 done
 echo "$key_text" > "$prefix/.complete"
+# Builds for other versions are of no more use.
+find "$root" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
 echo "$prefix"

@@ -21,7 +21,7 @@ int32_t ClampGeneration(int64_t gen) { return static_cast<int32_t>(std::clamp<in
 void TXRefTable::AddItem(int32_t objNum, int64_t n, int32_t gen, char type) {
   if (!ValidNumber(objNum)) return;
   FMaxObjNum = std::max(FMaxObjNum, objNum);
-  if (type == 'n' || type == 'c' || type == 'f') FListed.insert(objNum);
+  if (type == 'f') FFree.push_back(objNum);
   if (type != 'n' && type != 'c') return;
   if (!FLoaded.insert(objNum).second) return;
   TXRefEntry entry;
@@ -63,11 +63,10 @@ bool TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
     return false;
   }
   FLoaded.clear();
-  FListed.clear();
+  FFree.clear();
   for (TXRefEntry& entry : FEntries) {
     --entry.ObjNum;
     FLoaded.insert(entry.ObjNum);
-    FListed.insert(entry.ObjNum);
   }
   return true;
 }
@@ -99,11 +98,16 @@ void TXRefTable::TakeRawScan(const TKexRawAnalyser& scan) {
 }
 
 std::vector<TXRefEntry> TXRefTable::AddUnlisted(const TKexRawAnalyser& scan) {
+  // Listed: in use (FLoaded) or free.
+  std::sort(FFree.begin(), FFree.end());
+  const auto listed = [this](int32_t objNum) {
+    return FLoaded.count(objNum) != 0 || std::binary_search(FFree.begin(), FFree.end(), objNum);
+  };
   std::unordered_map<int32_t, int> last;
   const int count = scan.GetObjectCount();
   for (int i = 0; i < count; ++i) {
     const int32_t objNum = scan.GetObjNum(i);
-    if (ValidNumber(objNum) && FListed.count(objNum) == 0) last[objNum] = i;
+    if (ValidNumber(objNum) && !listed(objNum)) last[objNum] = i;
   }
   std::vector<TXRefEntry> added;
   for (int i = 0; i < count; ++i) {
@@ -115,7 +119,6 @@ std::vector<TXRefEntry> TXRefTable::AddUnlisted(const TKexRawAnalyser& scan) {
     entry.Offset = scan.GetLocation(i);
     FEntries.push_back(entry);
     FLoaded.insert(entry.ObjNum);
-    FListed.insert(entry.ObjNum);
     FMaxObjNum = std::max(FMaxObjNum, entry.ObjNum);
     added.push_back(entry);
   }

@@ -60,7 +60,7 @@ class TXRefTable {
  private:
   std::vector<TXRefEntry> FEntries;
   std::unordered_set<int32_t> FLoaded;
-  std::unordered_set<int32_t> FListed;  // every number an entry named, free ones too
+  std::vector<int32_t> FFree;  // numbers a free entry named
   std::vector<int64_t> FSectionPositions;
   TBytes FTrailerText;
   bool FHasTrailer = false;

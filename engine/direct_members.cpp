@@ -27,7 +27,7 @@ int32_t TKestrin::DAOpenFile(const std::u16string& InputFileName, const std::u16
     if (!OpenWith(*FOpenFiles, InputFileName, Password, false, &FLastErrorCode, &link)) {
       // A file that cannot be read at all says why.
       if (FLastErrorCode == kErrNotFound || FLastErrorCode == kErrCannotOpen) {
-        FLastErrorReason = FileReadReason(std::filesystem::path(pdf::WideToUtf8(InputFileName)));
+        FLastErrorReason = FileReadReason(pdf::FileNamePath(InputFileName));
       }
       return 0;
     }
@@ -45,7 +45,7 @@ int32_t TKestrin::DAOpenFileReadOnly(const std::u16string& InputFileName, const 
     if (!OpenWith(*FOpenFiles, InputFileName, Password, true, &FLastErrorCode, &link)) {
       // A file that cannot be read at all says why.
       if (FLastErrorCode == kErrNotFound || FLastErrorCode == kErrCannotOpen) {
-        FLastErrorReason = FileReadReason(std::filesystem::path(pdf::WideToUtf8(InputFileName)));
+        FLastErrorReason = FileReadReason(pdf::FileNamePath(InputFileName));
       }
       return 0;
     }

@@ -21,7 +21,7 @@ constexpr int32_t kHandleMask = 0x7FFFFFF;
 constexpr const char16_t* kLibraryIdentification = u"Quarvel PDF engine 1.0";
 
 std::filesystem::path PathOf(const std::u16string& name) {
-  return std::filesystem::path(pdf::WideToUtf8(name));
+  return pdf::FileNamePath(name);
 }
 
 }  // namespace

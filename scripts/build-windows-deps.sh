@@ -16,7 +16,7 @@ HOST=i686-w64-mingw32
 # The i686 build uses SSE2 arithmetic, as the x86-64 build does, so that
 # floating point gives the same results on both.
 ARCH_FLAGS="-O2 -msse2 -mfpmath=sse"
-LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec nettle libxml2 freetype)
+LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec nettle libxml2 freetype pixman cairo)
 
 root=${1:-${QUARVEL_WINDOWS_DEPS:-$HOME/.cache/quarvel-windows-deps}}
 script_dir=$(cd "$(dirname "$0")" && pwd)
@@ -56,6 +56,14 @@ fetch() {
     if (cd "$dir" && apt-get source -qq --download-only "$name=$version" >>"$log" 2>&1); then
       (cd "$dir" && dpkg-source -x ./*.dsc unpacked >>"$log" 2>&1 ||
          { rm -rf unpacked; mkdir unpacked && tar -xf ./*.orig.tar.* -C unpacked --strip-components=1; })
+      echo "$dir/unpacked"
+      return 0
+    fi
+    # A mirror that lacks only the Debian changes still gives the upstream
+    # tarball, which builds the same library.
+    if ls "$dir"/*.orig.tar.* >/dev/null 2>&1; then
+      echo "using the upstream tarball of $name $version alone" >>"$log"
+      mkdir "$dir/unpacked" && tar -xf "$dir"/*.orig.tar.* -C "$dir/unpacked" --strip-components=1
       echo "$dir/unpacked"
       return 0
     fi
@@ -119,6 +127,20 @@ build_one() {
                --without-http --without-ftp --without-threads ;;
     freetype) configure_build "$src" "" --without-harfbuzz --without-png --without-bzip2 --without-brotli \
                 --with-zlib=no ;;
+    pixman) configure_build "$src" "" --disable-gtk --disable-libpng --disable-openmp ;;
+    # Only image surfaces are used. Cairo 1.16 leaves its UTF-16 helper out
+    # of Windows builds that have no Windows surface, yet calls it to open
+    # files; the static build must not define its own DllMain.
+    # Debian's changes to its build system (maintainer mode, a second
+    # export list) break a static Windows build; the upstream configure and
+    # Makefile.in are kept, newer than their inputs, with Debian's source fixes.
+    cairo) find "$src" \( -name Makefile.in -o -name configure -o -name aclocal.m4 -o -name config.h.in \
+             -o -name Makefile.am.features \) -exec touch {} +
+           configure_build "$src" "-DCAIRO_HAS_UTF8_TO_UTF16=1 -DCAIRO_WIN32_STATIC_BUILD" \
+             --enable-win32=no --enable-win32-font=no --enable-ft=no --enable-fc=no --enable-png=no \
+             --enable-xlib=no --enable-xcb=no --enable-script=no --enable-ps=no --enable-pdf=no \
+             --enable-svg=no --enable-gobject=no --enable-interpreter=no --enable-trace=no \
+             --enable-full-testing=no --enable-test-surfaces=no --enable-xlib-xrender=no ;;
   esac
 }
 

@@ -9,7 +9,7 @@
 namespace quarvel::pdf {
 namespace {
 
-std::filesystem::path FilePath(TWideView name) { return std::filesystem::path(WideToUtf8(name)); }
+std::filesystem::path FilePath(TWideView name) { return FileNamePath(name); }
 
 }  // namespace
 

@@ -1,41 +1,31 @@
 #include "pdf/document/output_sink.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <exception>
 #include <mutex>
 #include <random>
 #include <set>
 #include <stdexcept>
 
-namespace quarvel::pdf {
-namespace {
+#include "pdf/document/output_sink_file.h"
 
-namespace fs = std::filesystem;
+namespace quarvel::pdf {
+namespace save_detail {
+namespace {
 
 // Bytes gathered before one write to the file.
 constexpr size_t kWriteBuffer = size_t(1) << 20;
-// Links followed before a chain counts as a loop, as the system counts.
-constexpr int kMaxLinks = 40;
-// A temporary of our naming untouched for this long is left from a save
-// that was killed: a running save writes to it all the time.
-constexpr time_t kStaleSeconds = 5 * 60;
-constexpr size_t kSuffixLength = 6;
-constexpr const char* kTempMarker = ".quarvel-tmp-";
 
-// The temporary names this process is using right now: the cleanup of
-// stale temporaries never touches them.
 std::mutex gHeldMutex;
 std::set<std::string> gHeldNames;
+
+class TFileWriteFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace
 
 void Hold(const std::string& name) {
   std::lock_guard<std::mutex> lock(gHeldMutex);
@@ -52,94 +42,9 @@ bool Held(const std::string& name) {
   return gHeldNames.count(name) != 0;
 }
 
-class TFileWriteFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Gathers the writer's bytes into large writes; the first failing write
-// records its error number and throws.
-class TFileSink final : public TPDFOutputSink {
- public:
-  TFileSink(int fd, const TPDFSaveFault& fault) : FFd(fd), FFault(fault) { FBuffer.reserve(kWriteBuffer); }
-
-  void Write(TBytesView bytes) override {
-    if (FError != 0) Fail(FError);
-    if (FFault.FailAfterBytes >= 0 && FPosition + static_cast<int64_t>(bytes.size()) > FFault.FailAfterBytes) {
-      Fail(EIO);
-    }
-    FPosition += static_cast<int64_t>(bytes.size());
-    if (FBuffer.size() + bytes.size() > kWriteBuffer) {
-      Flush();
-      if (bytes.size() >= kWriteBuffer) {
-        WriteAll(bytes);
-        return;
-      }
-    }
-    FBuffer.append(bytes);
-  }
-  int64_t Position() const override { return FPosition; }
-
-  void Flush() {
-    WriteAll(FBuffer);
-    FBuffer.clear();
-  }
-  int Error() const { return FError; }
-
- private:
-  void WriteAll(TBytesView bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(FFd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail(errno);
-      if (n == 0) Fail(ENOSPC);  // a regular file that takes nothing is full
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
-
-  [[noreturn]] void Fail(int error) {
-    FError = error;
-    throw TFileWriteFailed(std::string("write failed: ") + std::strerror(error));
-  }
-
-  int FFd;
-  TPDFSaveFault FFault;
-  TBytes FBuffer;
-  int64_t FPosition = 0;
-  int FError = 0;
-};
-
-// The file a save writes: target itself, or the end of its chain of
-// symbolic links. A dangling link gives the path it names.
-bool ResolveLinks(const fs::path& target, fs::path& resolved, int& error) {
-  fs::path path = target;
-  for (int i = 0; i <= kMaxLinks; ++i) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      resolved = path;
-      return true;
-    }
-    std::string text(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-    if (n < 0) {
-      error = errno;
-      return false;
-    }
-    if (static_cast<size_t>(n) >= text.size()) {
-      error = ENAMETOOLONG;
-      return false;
-    }
-    text.resize(static_cast<size_t>(n));
-    const fs::path next(text);
-    path = next.is_absolute() ? next : path.parent_path() / next;
-  }
-  error = ELOOP;
-  return false;
-}
-
 std::string RandomSuffix() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  thread_local std::mt19937_64 random{(uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
   std::string suffix(kSuffixLength, 'x');
   for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
   return suffix;
@@ -152,147 +57,54 @@ bool IsOurTemp(const std::string& name, const std::string& prefix) {
   return true;
 }
 
-// Removes what killed saves of target left beside it: regular files of
-// our temporary naming, untouched for a few minutes, not used by this
-// process. Best effort: a save does not fail for a leftover.
-void RemoveStaleTemps(const fs::path& folder, const fs::path& target) {
-  const std::string prefix = target.filename().string() + kTempMarker;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const time_t now = std::time(nullptr);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!IsOurTemp(name, prefix)) continue;
-    const fs::path path = folder / name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime < kStaleSeconds || Held(path.string())) continue;
-    ::unlink(path.c_str());
-  }
-  ::closedir(dir);
+TFileSink::TFileSink(TWriteSome writeSome, const TPDFSaveFault& fault)
+    : FWriteSome(std::move(writeSome)), FFault(fault) {
+  FBuffer.reserve(kWriteBuffer);
 }
 
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename is done either way
-  ::close(fd);
-}
-
-// The file being made: closes it and removes its temporary name unless
-// the save got through.
-struct TTempFile {
-  int Fd = -1;
-  std::string Name;  // empty while the file has no name
-
-  ~TTempFile() {
-    if (Fd >= 0) ::close(Fd);
-    Forget(true);
+void TFileSink::Write(TBytesView bytes) {
+  if (FError != 0) Fail(FError);
+  if (FFault.FailAfterBytes >= 0 && FPosition + static_cast<int64_t>(bytes.size()) > FFault.FailAfterBytes) {
+    Fail(EIO);
   }
-  void Forget(bool remove) {
-    if (Name.empty()) return;
-    if (remove) ::unlink(Name.c_str());
-    Release(Name);
-    Name.clear();
-  }
-};
-
-// Names the unnamed file fd as a fresh temporary beside the target.
-int LinkUnnamed(TTempFile& file, const std::string& prefix) {
-  char procPath[64];
-  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + RandomSuffix();
-    Hold(name);
-    if (::linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      file.Name = name;
-      return 0;
+  FPosition += static_cast<int64_t>(bytes.size());
+  if (FBuffer.size() + bytes.size() > kWriteBuffer) {
+    Flush();
+    if (bytes.size() >= kWriteBuffer) {
+      WriteAll(bytes);
+      return;
     }
-    int error = errno;
-    // Without /proc the descriptor itself is linked, where permitted.
-    if (error == ENOENT && ::linkat(file.Fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-      file.Name = name;
-      return 0;
-    }
-    if (error == ENOENT) error = errno;
-    Release(name);
-    if (error != EEXIST) return error;
   }
-  return EEXIST;
+  FBuffer.append(bytes);
 }
 
-TPDFSaveOutcome Failed(TPDFSaveOutcome::TStage stage, int error) { return {stage, error}; }
+void TFileSink::Flush() {
+  WriteAll(FBuffer);
+  FBuffer.clear();
+}
 
-}  // namespace
+void TFileSink::WriteAll(TBytesView bytes) {
+  while (!bytes.empty()) {
+    int error = 0;
+    const int64_t n = FWriteSome(bytes, error);
+    if (n < 0) Fail(error);
+    if (n == 0) Fail(ENOSPC);  // a regular file that takes nothing is full
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void TFileSink::Fail(int error) {
+  FError = error;
+  throw TFileWriteFailed(std::string("write failed: ") + std::strerror(error));
+}
+
+}  // namespace save_detail
 
 std::string TPDFSaveOutcome::Reason() const { return Error != 0 ? std::strerror(Error) : std::string(); }
 
-std::string SaveTempPrefix(const fs::path& target) { return target.string() + kTempMarker; }
-
-TPDFSaveOutcome SaveFileReplacing(const fs::path& target, const std::function<bool(TPDFOutputSink&)>& write,
-                                  const TPDFSaveFault& fault) {
-  using O = TPDFSaveOutcome;
-  fs::path file;
-  if (int error = 0; !ResolveLinks(target, file, error)) return Failed(O::sgWrite, error);
-  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  const std::string prefix = SaveTempPrefix(file);
-
-  struct stat existing {};
-  const bool exists = ::stat(file.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Failed(O::sgWrite, EISDIR);
-  // Replacing needs only the folder's permission; a plain write to the
-  // file needs the file's. A read-only file stays read-only.
-  if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return Failed(O::sgReplace, errno);
-
-  RemoveStaleTemps(folder, file);
-
-  TTempFile temp;
-  temp.Fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (temp.Fd < 0) {
-    const int error = errno;
-    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return Failed(O::sgWrite, error);
-    // No unnamed files here: a named temporary, removed on failure and by
-    // a later save when this one is killed.
-    std::string name = prefix + std::string(kSuffixLength, 'X');
-    temp.Fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (temp.Fd < 0) return Failed(O::sgWrite, errno);
-    Hold(name);
-    temp.Name = name;
-  }
-
-  {
-    TFileSink sink(temp.Fd, fault);
-    bool written = false;
-    std::exception_ptr thrown;
-    try {
-      written = write(sink);
-      if (written) sink.Flush();
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    if (sink.Error() != 0) return Failed(O::sgWrite, sink.Error());
-    if (thrown) std::rethrow_exception(thrown);
-    if (!written) return Failed(O::sgWrite, 0);
-  }
-
-  // The owner first: changing it may clear set-id bits of the mode.
-  if (exists && ::fchown(temp.Fd, existing.st_uid, existing.st_gid) != 0) {
-    // Not permitted (another user's file): the new file is this user's.
-  }
-  if (::fchmod(temp.Fd, exists ? existing.st_mode & 07777 : 0644) != 0) return Failed(O::sgWrite, errno);
-  if (fault.FailFlush) return Failed(O::sgWrite, EIO);
-  if (::fsync(temp.Fd) != 0) return Failed(O::sgWrite, errno);
-  // Complete on the disk: only now does the file get a name.
-  if (temp.Name.empty()) {
-    if (const int error = LinkUnnamed(temp, prefix); error != 0) return Failed(O::sgWrite, error);
-  }
-  const int fd = temp.Fd;
-  temp.Fd = -1;
-  if (::close(fd) != 0) return Failed(O::sgWrite, errno);
-  if (::rename(temp.Name.c_str(), file.c_str()) != 0) return Failed(exists ? O::sgReplace : O::sgWrite, errno);
-  temp.Forget(false);
-  SyncFolder(folder);
-  return {};
+std::string SaveTempPrefix(const std::filesystem::path& target) {
+  const std::u8string name = target.u8string();
+  return std::string(name.begin(), name.end()) + save_detail::kTempMarker;
 }
 
 }  // namespace quarvel::pdf

@@ -6,11 +6,8 @@
 #include <nettle/md5.h>
 #include <nettle/nettle-meta.h>
 #include <nettle/sha2.h>
-#include <sys/random.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <random>
 
 namespace quarvel::pdf::crypt {
 namespace {
@@ -94,25 +91,6 @@ std::string AESEncryptCBC(std::string_view key, std::string_view iv, std::string
 
 std::string AESDecryptCBC(std::string_view key, std::string_view iv, std::string_view data) {
   return RunCBC(false, key, iv, data);
-}
-
-void RandomBytes(uint8_t* buf, size_t len) {
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t got = getrandom(buf + done, len - done, 0);
-    if (got > 0) {
-      done += size_t(got);
-    } else if (got < 0 && errno != EINTR) {
-      break;
-    }
-  }
-  // Without getrandom (an old kernel) fall back to the library's device.
-  if (done < len) {
-    std::random_device device;
-    for (; done < len; ++done) {
-      buf[done] = uint8_t(device());
-    }
-  }
 }
 
 }  // namespace quarvel::pdf::crypt

@@ -145,6 +145,14 @@ void AppendUtf8(TBytes& out, char32_t cp) {
   }
 }
 
+std::filesystem::path FileNamePath(TWideView name) {
+  if constexpr (sizeof(std::filesystem::path::value_type) == sizeof(char16_t)) {
+    return std::filesystem::path(std::wstring(name.begin(), name.end()));
+  } else {
+    return std::filesystem::path(WideToUtf8(name));
+  }
+}
+
 TBytes WideToUtf8(TWideView text) {
   TBytes out;
   out.reserve(text.size());

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "base/bytes.h"
@@ -27,6 +28,11 @@ TBytes EncodeTextString(TWideView text, int options);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 TBytes WideToUtf8(TWideView text);
+// A file name as the file system takes it. Where names are UTF-16 (Windows)
+// the characters pass unchanged; elsewhere they become UTF-8 as above. A
+// path is never made from narrow text, which Windows would read in the
+// ANSI code page.
+std::filesystem::path FileNamePath(TWideView name);
 // One code point (at most U+10FFFF) appended as UTF-8.
 void AppendUtf8(TBytes& out, char32_t cp);
 // The UTF-8 sequence at text[at]: its length in bytes with its code point

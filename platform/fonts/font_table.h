@@ -45,6 +45,9 @@ struct TFontTable {
 
 // Built on first use (thread-safe); never changes afterwards.
 const TFontTable& FontTable();
+// Reads the installed faces from the system (fontconfig, or GDI on
+// Windows) and indexes them by family.
+TFontTable BuildFontTable();
 
 // The coverage bit a character set asks for; 0 for a character set this
 // layer does not know.

@@ -29,6 +29,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config reads only the cross-built libraries' files.
+# pkg-config reads only the cross-built libraries' files, and gives what
+# their static archives need besides themselves.
+set(PKG_CONFIG_ARGN --static)
 set(ENV{PKG_CONFIG_LIBDIR} "${QUARVEL_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")

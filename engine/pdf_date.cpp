@@ -15,12 +15,12 @@ std::string PdfZoneSuffix(long minutesEast) {
 
 std::string PdfDate(std::time_t when) {
   std::tm local{};
-  if (!::localtime_r(&when, &local)) return "D:19700101000000Z";
+  long minutesEast = 0;
+  if (!LocalTimeOf(when, local, minutesEast)) return "D:19700101000000Z";
   char buf[80];
   std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  // tm_gmtoff already includes daylight saving when it is in effect.
-  return buf + PdfZoneSuffix(local.tm_gmtoff / 60);
+  return buf + PdfZoneSuffix(minutesEast);
 }
 
 std::string PdfDateNow() { return PdfDate(std::time(nullptr)); }

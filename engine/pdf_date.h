@@ -14,4 +14,8 @@ std::string PdfDateNow();
 // The zone suffix for an offset east of UTC, in minutes.
 std::string PdfZoneSuffix(long minutesEast);
 
+// The local time of when and its offset from UTC in minutes (daylight
+// saving included when it is in effect); false when the system cannot say.
+bool LocalTimeOf(std::time_t when, std::tm& local, long& minutesEast);
+
 }  // namespace quarvel::engine

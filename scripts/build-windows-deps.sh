@@ -125,8 +125,9 @@ build_one() {
     libxml2) (cd "$src" && autoreconf -fi >>"$log" 2>&1)
              configure_build "$src" "" --without-python --without-iconv --without-lzma --without-zlib \
                --without-http --without-ftp --without-threads ;;
+    # FreeType uses mingw's zlib: its own copy would clash with it in the DLL.
     freetype) configure_build "$src" "" --without-harfbuzz --without-png --without-bzip2 --without-brotli \
-                --with-zlib=no ;;
+                --with-zlib=yes ZLIB_CFLAGS=" " ZLIB_LIBS="-lz" ;;
     pixman) configure_build "$src" "" --disable-gtk --disable-libpng --disable-openmp ;;
     # Only image surfaces are used. Cairo 1.16 leaves its UTF-16 helper out
     # of Windows builds that have no Windows surface, yet calls it to open

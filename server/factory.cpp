@@ -13,7 +13,7 @@ class QuarvelXFactory final : public RefCounted<IClassFactory2> {
   QuarvelXFactory() { ++LiveObjects(); }
   ~QuarvelXFactory() override { --LiveObjects(); }
 
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+  HRESULT QUARVEL_COMCALL CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     // The object has no separate inner unknown, so it cannot be aggregated.
@@ -28,26 +28,26 @@ class QuarvelXFactory final : public RefCounted<IClassFactory2> {
     obj->Release();
     return hr;
   }
-  HRESULT LockServer(BOOL lock) override {
+  HRESULT QUARVEL_COMCALL LockServer(BOOL lock) override {
     if (lock) ++ServerLocks();
     else if (ServerLocks() > 0) --ServerLocks();
     return S_OK;
   }
 
   // The class needs no licence: licensed creation is plain creation.
-  HRESULT GetLicInfo(LICINFO* info) override {
+  HRESULT QUARVEL_COMCALL GetLicInfo(LICINFO* info) override {
     if (!info) return E_POINTER;
     info->cbLicInfo = sizeof(LICINFO);
     info->fRuntimeKeyAvail = 1;
     info->fLicVerified = 1;
     return S_OK;
   }
-  HRESULT RequestLicKey(DWORD, BSTR* key) override {
+  HRESULT QUARVEL_COMCALL RequestLicKey(DWORD, BSTR* key) override {
     if (!key) return E_POINTER;
     *key = BstrFromUtf8("");
     return S_OK;
   }
-  HRESULT CreateInstanceLic(IUnknown* outer, IUnknown*, REFIID riid, BSTR, void** ppv) override {
+  HRESULT QUARVEL_COMCALL CreateInstanceLic(IUnknown* outer, IUnknown*, REFIID riid, BSTR, void** ppv) override {
     return CreateInstance(outer, riid, ppv);
   }
 

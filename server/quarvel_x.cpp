@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/com/apartment.h"
 #include "server/params.h"
 #include "server/server.h"
 
@@ -41,16 +40,16 @@ BSTR NewBstr(const std::u16string& s) {
 
 }  // namespace
 
+// The object does not initialise the component library on its thread: the
+// thread belongs to the client, which initialised it before it could create
+// the object, and the engine needs nothing of the library.
 TQuarvelX::TQuarvelX() : AutoObject(TypeLibrary(), &QuarvelXInterface()) {
-  const HRESULT hr = com::CoInitialize(nullptr);
-  FNeedCoUninit = hr == S_OK || hr == com::S_FALSE;
   pdf = NewEngine();
   ++LiveObjects();
 }
 
 TQuarvelX::~TQuarvelX() {
   pdf.reset();
-  if (FNeedCoUninit) com::CoUninitialize();
   --LiveObjects();
 }
 

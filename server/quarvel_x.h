@@ -23,22 +23,22 @@ class TQuarvelX final : public com::AutoObject<IQuarvelX> {
   // Tests hand in engines that fail on demand; null restores the real one.
   static void SetEngineFactory(EngineFactory factory);
 
-  HRESULT Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) override;
-  HRESULT get_LogFile(BSTR* Value) override;
-  HRESULT put_LogFile(BSTR Value) override;
-  HRESULT About() override;
-  HRESULT get_ErrorMessage(BSTR* Result) override;
-  HRESULT ConvertString(BSTR SourceString, BSTR Params, BSTR* Out) override;
-  HRESULT PageCount(BSTR FileName, int32_t* Result) override;
-  HRESULT LoadFromFile(BSTR FileName) override;
-  HRESULT get_FormFieldCount(int32_t* Value) override;
-  HRESULT SetFormFieldValue(int32_t Index, BSTR Value) override;
-  HRESULT SaveToFile(BSTR FileName) override;
-  HRESULT SetFormFieldValueByTitle(BSTR Index, BSTR Value, int32_t* Result) override;
-  HRESULT GetFormFieldValue(int32_t Index, BSTR* Result) override;
-  HRESULT GetFormFieldType(int32_t Index, int32_t* Result) override;
-  HRESULT GetFormFieldTitle(int32_t Index, BSTR* Result) override;
-  HRESULT GetFormFieldValueByTitle(BSTR Index, BSTR* Result) override;
+  HRESULT QUARVEL_COMCALL Convert(BSTR SourceFile, BSTR DestFile, BSTR Params) override;
+  HRESULT QUARVEL_COMCALL get_LogFile(BSTR* Value) override;
+  HRESULT QUARVEL_COMCALL put_LogFile(BSTR Value) override;
+  HRESULT QUARVEL_COMCALL About() override;
+  HRESULT QUARVEL_COMCALL get_ErrorMessage(BSTR* Result) override;
+  HRESULT QUARVEL_COMCALL ConvertString(BSTR SourceString, BSTR Params, BSTR* Out) override;
+  HRESULT QUARVEL_COMCALL PageCount(BSTR FileName, int32_t* Result) override;
+  HRESULT QUARVEL_COMCALL LoadFromFile(BSTR FileName) override;
+  HRESULT QUARVEL_COMCALL get_FormFieldCount(int32_t* Value) override;
+  HRESULT QUARVEL_COMCALL SetFormFieldValue(int32_t Index, BSTR Value) override;
+  HRESULT QUARVEL_COMCALL SaveToFile(BSTR FileName) override;
+  HRESULT QUARVEL_COMCALL SetFormFieldValueByTitle(BSTR Index, BSTR Value, int32_t* Result) override;
+  HRESULT QUARVEL_COMCALL GetFormFieldValue(int32_t Index, BSTR* Result) override;
+  HRESULT QUARVEL_COMCALL GetFormFieldType(int32_t Index, int32_t* Result) override;
+  HRESULT QUARVEL_COMCALL GetFormFieldTitle(int32_t Index, BSTR* Result) override;
+  HRESULT QUARVEL_COMCALL GetFormFieldValueByTitle(BSTR Index, BSTR* Result) override;
 
  protected:
   HRESULT CallMember(const com::MemberDesc& member, com::VARIANT* args, com::VARIANT* retval) override;
@@ -54,9 +54,6 @@ class TQuarvelX final : public com::AutoObject<IQuarvelX> {
 
   std::u16string FLogFile;
   std::string FErrorMessage;  // UTF-8
-  // The object initialises the component library on its thread before it
-  // makes its engine, and balances that when it goes.
-  bool FNeedCoUninit = false;
   std::unique_ptr<engine::TxPDF> pdf;
 };
 

@@ -3,6 +3,8 @@
 // millions of small objects of a big document cheap.
 #pragma once
 
+#include <algorithm>
+
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -42,7 +44,9 @@ class TPDFObjectPool {
 
  private:
   // Objects hold pointers, integers, doubles and strings: 8-byte alignment.
-  static constexpr size_t kAlign = alignof(void*);
+  // Objects hold pointers, 64-bit integers and doubles; on 32-bit systems
+  // the latter two align more strictly than pointers.
+  static constexpr size_t kAlign = std::max({alignof(void*), alignof(int64_t), alignof(double)});
   static constexpr size_t kBlockSize = 64 * 1024;
 
   void* Allocate(size_t size);

@@ -37,6 +37,9 @@ class AbortFailure : public std::exception {
 };
 
 // The type-library-driven dispatch logic, shared by every automation object.
+// On Windows the system's dispatch over the embedded type library does the
+// work (dispatch_win.cpp), calling the interface's function table; elsewhere
+// our own (dispatch_typelib.cpp) calls CallMember.
 class DispatchCore {
  public:
   using MemberCall = HRESULT (*)(void* self, const MemberDesc& member, VARIANT* args, VARIANT* retval);
@@ -46,6 +49,7 @@ class DispatchCore {
   HRESULT GetTypeInfoCount(UINT* pctinfo) const;
   HRESULT GetTypeInfo(UINT iTInfo, ITypeInfo** ppTInfo) const;
   HRESULT GetIDsOfNames(const OLECHAR* const* rgszNames, UINT cNames, DISPID* rgDispId) const;
+  // self is the interface pointer that clients call (IDispatch derived).
   HRESULT Invoke(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
                  EXCEPINFO* pExcepInfo, UINT* puArgErr, MemberCall call, void* self) const;
   // Turns an escaping failure into error information on the thread and the
@@ -65,26 +69,30 @@ class DispatchCore {
 // Iface, and late-bound calls through the type library. The derived class
 // binds dispatch ids to its own members in CallMember.
 template <class Iface>
-class AutoObject : public RefCounted<Iface> {
+class AutoObject : public RefCounted<Iface, ISupportErrorInfo> {
  public:
   AutoObject(std::shared_ptr<const TypeLibDesc> lib, const InterfaceDesc* iface)
       : core_(std::move(lib), iface) {}
 
   // Only the object's own apartment may ask it for interfaces.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+  HRESULT QUARVEL_COMCALL QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (HRESULT hr = core_.CheckThread(); FAILED(hr)) return hr;
-    return RefCounted<Iface>::QueryInterface(riid, ppv);
+    return RefCounted<Iface, ISupportErrorInfo>::QueryInterface(riid, ppv);
   }
-  HRESULT GetTypeInfoCount(UINT* n) override { return core_.GetTypeInfoCount(n); }
-  HRESULT GetTypeInfo(UINT i, LCID, ITypeInfo** pp) override { return core_.GetTypeInfo(i, pp); }
-  HRESULT GetIDsOfNames(REFIID, const OLECHAR* const* names, UINT n, LCID, DISPID* ids) override {
+  HRESULT QUARVEL_COMCALL GetTypeInfoCount(UINT* n) override { return core_.GetTypeInfoCount(n); }
+  HRESULT QUARVEL_COMCALL GetTypeInfo(UINT i, LCID, ITypeInfo** pp) override { return core_.GetTypeInfo(i, pp); }
+  HRESULT QUARVEL_COMCALL GetIDsOfNames(REFIID, const OLECHAR* const* names, UINT n, LCID, DISPID* ids) override {
     return core_.GetIDsOfNames(names, n, ids);
   }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result,
+  HRESULT QUARVEL_COMCALL Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result,
                  EXCEPINFO* excep, UINT* argErr) override {
-    return core_.Invoke(id, flags, dp, result, excep, argErr, &AutoObject::Trampoline, this);
+    return core_.Invoke(id, flags, dp, result, excep, argErr, &AutoObject::Trampoline, static_cast<Iface*>(this));
+  }
+  // Every member reports its failures through error information.
+  HRESULT QUARVEL_COMCALL InterfaceSupportsErrorInfo(REFIID riid) override {
+    return riid == core_.Interface().iid ? S_OK : S_FALSE;
   }
 
  protected:
@@ -96,10 +104,11 @@ class AutoObject : public RefCounted<Iface> {
 
  private:
   static HRESULT Trampoline(void* self, const MemberDesc& m, VARIANT* args, VARIANT* retval) {
-    return static_cast<AutoObject*>(self)->CallMember(m, args, retval);
+    return static_cast<AutoObject*>(static_cast<Iface*>(self))->CallMember(m, args, retval);
   }
   void* Lookup(REFIID riid) override {
     if (riid == IID_IDispatch || riid == core_.Interface().iid) return static_cast<Iface*>(this);
+    if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
     return nullptr;
   }
   DispatchCore core_;

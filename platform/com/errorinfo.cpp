@@ -10,28 +10,28 @@ namespace {
 class ErrorInfo final : public RefCounted<IErrorInfo, ICreateErrorInfo> {
  public:
 
-  HRESULT GetGUID(GUID* g) override {
+  HRESULT QUARVEL_COMCALL GetGUID(GUID* g) override {
     if (!g) return E_POINTER;
     *g = guid_;
     return S_OK;
   }
-  HRESULT GetSource(BSTR* b) override { return Out(source_, b); }
-  HRESULT GetDescription(BSTR* b) override { return Out(description_, b); }
-  HRESULT GetHelpFile(BSTR* b) override { return Out(helpFile_, b); }
-  HRESULT GetHelpContext(DWORD* c) override {
+  HRESULT QUARVEL_COMCALL GetSource(BSTR* b) override { return Out(source_, b); }
+  HRESULT QUARVEL_COMCALL GetDescription(BSTR* b) override { return Out(description_, b); }
+  HRESULT QUARVEL_COMCALL GetHelpFile(BSTR* b) override { return Out(helpFile_, b); }
+  HRESULT QUARVEL_COMCALL GetHelpContext(DWORD* c) override {
     if (!c) return E_POINTER;
     *c = helpContext_;
     return S_OK;
   }
 
-  HRESULT SetGUID(REFIID g) override {
+  HRESULT QUARVEL_COMCALL SetGUID(REFIID g) override {
     guid_ = g;
     return S_OK;
   }
-  HRESULT SetSource(const OLECHAR* s) override { return In(source_, s); }
-  HRESULT SetDescription(const OLECHAR* s) override { return In(description_, s); }
-  HRESULT SetHelpFile(const OLECHAR* s) override { return In(helpFile_, s); }
-  HRESULT SetHelpContext(DWORD c) override {
+  HRESULT QUARVEL_COMCALL SetSource(const OLECHAR* s) override { return In(source_, s); }
+  HRESULT QUARVEL_COMCALL SetDescription(const OLECHAR* s) override { return In(description_, s); }
+  HRESULT QUARVEL_COMCALL SetHelpFile(const OLECHAR* s) override { return In(helpFile_, s); }
+  HRESULT QUARVEL_COMCALL SetHelpContext(DWORD c) override {
     helpContext_ = c;
     return S_OK;
   }

@@ -15,15 +15,15 @@ namespace quarvel::com {
 template <class First, class... Rest>
 class RefCounted : public First, public Rest... {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+  HRESULT QUARVEL_COMCALL QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = riid == IID_IUnknown ? static_cast<First*>(this) : Lookup(riid);
     if (!*ppv) return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
+  ULONG QUARVEL_COMCALL AddRef() override { return ++refs_; }
+  ULONG QUARVEL_COMCALL Release() override {
     const ULONG r = --refs_;
     if (r == 0) delete this;
     return r;

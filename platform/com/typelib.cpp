@@ -220,23 +220,23 @@ class TypeInfo final : public RefCounted<ITypeInfo> {
   TypeInfo(std::shared_ptr<const TypeLibDesc> lib, const InterfaceDesc* iface)
       : lib_(std::move(lib)), iface_(iface) {}
 
-  HRESULT GetGuid(GUID* g) override {
+  HRESULT QUARVEL_COMCALL GetGuid(GUID* g) override {
     if (!g) return E_POINTER;
     *g = iface_->iid;
     return S_OK;
   }
-  HRESULT GetFuncCount(UINT* n) override {
+  HRESULT QUARVEL_COMCALL GetFuncCount(UINT* n) override {
     if (!n) return E_POINTER;
     *n = static_cast<UINT>(iface_->members.size());
     return S_OK;
   }
-  HRESULT GetFuncDesc(UINT index, const MemberDesc** d) override {
+  HRESULT QUARVEL_COMCALL GetFuncDesc(UINT index, const MemberDesc** d) override {
     if (!d) return E_POINTER;
     if (index >= iface_->members.size()) return TYPE_E_ELEMENTNOTFOUND;
     *d = &iface_->members[index];
     return S_OK;
   }
-  HRESULT GetIDsOfNames(const OLECHAR* const* names, UINT n, MEMBERID* ids) override {
+  HRESULT QUARVEL_COMCALL GetIDsOfNames(const OLECHAR* const* names, UINT n, MEMBERID* ids) override {
     if (!names || !ids) return E_POINTER;
     HRESULT hr = S_OK;
     for (UINT i = 0; i < n; ++i) {
@@ -245,7 +245,7 @@ class TypeInfo final : public RefCounted<ITypeInfo> {
     }
     return hr;
   }
-  HRESULT GetDocumentation(MEMBERID id, BSTR* name, BSTR* doc) override {
+  HRESULT QUARVEL_COMCALL GetDocumentation(MEMBERID id, BSTR* name, BSTR* doc) override {
     const std::string* n = nullptr;
     const std::string* h = nullptr;
     if (id == DISPID_UNKNOWN) {

@@ -81,12 +81,12 @@ const char* VarTypeName(VARTYPE vt);
 
 // Describes the members of one interface to callers.
 struct ITypeInfo : IUnknown {
-  virtual HRESULT GetGuid(GUID* pGuid) = 0;
-  virtual HRESULT GetFuncCount(UINT* pcFuncs) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetGuid(GUID* pGuid) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetFuncCount(UINT* pcFuncs) = 0;
   // The borrowed description stays valid while the type information lives.
-  virtual HRESULT GetFuncDesc(UINT index, const MemberDesc** ppDesc) = 0;
-  virtual HRESULT GetIDsOfNames(const OLECHAR* const* rgszNames, UINT cNames, MEMBERID* pMemId) = 0;
-  virtual HRESULT GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetFuncDesc(UINT index, const MemberDesc** ppDesc) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetIDsOfNames(const OLECHAR* const* rgszNames, UINT cNames, MEMBERID* pMemId) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString) = 0;
 
  protected:
   ~ITypeInfo() = default;

@@ -10,6 +10,15 @@
 #include "platform/com/hresult.h"
 #include "platform/com/variant.h"
 
+// Interface methods use the component model's calling convention: the
+// callee cleans the stack on 32-bit Windows, where clients built by any
+// compiler call through the same function tables; elsewhere the default.
+#if defined(_WIN32) && defined(__i386__)
+#define QUARVEL_COMCALL __stdcall
+#else
+#define QUARVEL_COMCALL
+#endif
+
 namespace quarvel::com {
 
 using ULONG = uint32_t;
@@ -52,9 +61,9 @@ struct EXCEPINFO {
 void ClearExcepInfo(EXCEPINFO* e);
 
 struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+  virtual HRESULT QUARVEL_COMCALL QueryInterface(REFIID riid, void** ppv) = 0;
+  virtual ULONG QUARVEL_COMCALL AddRef() = 0;
+  virtual ULONG QUARVEL_COMCALL Release() = 0;
 
  protected:
   ~IUnknown() = default;
@@ -63,16 +72,24 @@ struct IUnknown {
 struct ITypeInfo;
 
 struct IDispatch : IUnknown {
-  virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
-  virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-  virtual HRESULT GetIDsOfNames(REFIID riid, const OLECHAR* const* rgszNames, UINT cNames,
+  virtual HRESULT QUARVEL_COMCALL GetTypeInfoCount(UINT* pctinfo) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetIDsOfNames(REFIID riid, const OLECHAR* const* rgszNames, UINT cNames,
                                 LCID lcid, DISPID* rgDispId) = 0;
-  virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+  virtual HRESULT QUARVEL_COMCALL Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                          DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                          UINT* puArgErr) = 0;
 
  protected:
   ~IDispatch() = default;
+};
+
+// Tells clients which interfaces report failures through error information.
+struct ISupportErrorInfo : IUnknown {
+  virtual HRESULT QUARVEL_COMCALL InterfaceSupportsErrorInfo(REFIID riid) = 0;
+
+ protected:
+  ~ISupportErrorInfo() = default;
 };
 
 struct LICINFO {
@@ -82,8 +99,8 @@ struct LICINFO {
 };
 
 struct IClassFactory : IUnknown {
-  virtual HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv) = 0;
-  virtual HRESULT LockServer(BOOL fLock) = 0;
+  virtual HRESULT QUARVEL_COMCALL CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv) = 0;
+  virtual HRESULT QUARVEL_COMCALL LockServer(BOOL fLock) = 0;
 
  protected:
   ~IClassFactory() = default;
@@ -91,9 +108,9 @@ struct IClassFactory : IUnknown {
 
 // The licensing-aware factory.
 struct IClassFactory2 : IClassFactory {
-  virtual HRESULT GetLicInfo(LICINFO* pLicInfo) = 0;
-  virtual HRESULT RequestLicKey(DWORD dwReserved, BSTR* pBstrKey) = 0;
-  virtual HRESULT CreateInstanceLic(IUnknown* pUnkOuter, IUnknown* pUnkReserved, REFIID riid,
+  virtual HRESULT QUARVEL_COMCALL GetLicInfo(LICINFO* pLicInfo) = 0;
+  virtual HRESULT QUARVEL_COMCALL RequestLicKey(DWORD dwReserved, BSTR* pBstrKey) = 0;
+  virtual HRESULT QUARVEL_COMCALL CreateInstanceLic(IUnknown* pUnkOuter, IUnknown* pUnkReserved, REFIID riid,
                                     BSTR bstrKey, void** ppv) = 0;
 
  protected:
@@ -101,22 +118,22 @@ struct IClassFactory2 : IClassFactory {
 };
 
 struct IErrorInfo : IUnknown {
-  virtual HRESULT GetGUID(GUID* pGUID) = 0;
-  virtual HRESULT GetSource(BSTR* pBstrSource) = 0;
-  virtual HRESULT GetDescription(BSTR* pBstrDescription) = 0;
-  virtual HRESULT GetHelpFile(BSTR* pBstrHelpFile) = 0;
-  virtual HRESULT GetHelpContext(DWORD* pdwHelpContext) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetGUID(GUID* pGUID) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetSource(BSTR* pBstrSource) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetDescription(BSTR* pBstrDescription) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetHelpFile(BSTR* pBstrHelpFile) = 0;
+  virtual HRESULT QUARVEL_COMCALL GetHelpContext(DWORD* pdwHelpContext) = 0;
 
  protected:
   ~IErrorInfo() = default;
 };
 
 struct ICreateErrorInfo : IUnknown {
-  virtual HRESULT SetGUID(REFIID rguid) = 0;
-  virtual HRESULT SetSource(const OLECHAR* szSource) = 0;
-  virtual HRESULT SetDescription(const OLECHAR* szDescription) = 0;
-  virtual HRESULT SetHelpFile(const OLECHAR* szHelpFile) = 0;
-  virtual HRESULT SetHelpContext(DWORD dwHelpContext) = 0;
+  virtual HRESULT QUARVEL_COMCALL SetGUID(REFIID rguid) = 0;
+  virtual HRESULT QUARVEL_COMCALL SetSource(const OLECHAR* szSource) = 0;
+  virtual HRESULT QUARVEL_COMCALL SetDescription(const OLECHAR* szDescription) = 0;
+  virtual HRESULT QUARVEL_COMCALL SetHelpFile(const OLECHAR* szHelpFile) = 0;
+  virtual HRESULT QUARVEL_COMCALL SetHelpContext(DWORD dwHelpContext) = 0;
 
  protected:
   ~ICreateErrorInfo() = default;

@@ -1,0 +1,130 @@
+// The registry store on Windows is the system registry: every change is
+// written at once, Save has nothing left to do, and the type library is
+// registered by the system from the module that embeds it.
+#include "platform/com/registry.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <cwchar>
+#include <stdexcept>
+
+namespace quarvel::com {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring out(size_t(size > 0 ? size : 0), L'\0');
+  if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), size);
+  return out;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(size > 0 ? size : 0), '\0');
+  if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// A key path "ROOT\sub\key" as the root's handle and the rest.
+bool Split(const std::string& key, HKEY& root, std::wstring& sub) {
+  static const struct {
+    const char* name;
+    HKEY handle;
+  } kRoots[] = {{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+                {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}};
+  const size_t slash = key.find('\\');
+  const std::string first = key.substr(0, slash);
+  for (const auto& r : kRoots) {
+    if (_stricmp(first.c_str(), r.name) == 0) {
+      root = r.handle;
+      sub = slash == std::string::npos ? std::wstring() : Wide(key.substr(slash + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetRegistryPath(const std::string&) {}
+std::string RegistryPath() { return {}; }
+
+RegistryStore RegistryStore::Open() { return RegistryStore(); }
+
+std::optional<std::string> RegistryStore::GetValue(const std::string& key, const std::string& name) const {
+  HKEY root;
+  std::wstring sub;
+  if (!Split(key, root, sub)) return std::nullopt;
+  const std::wstring value = Wide(name);
+  ::DWORD bytes = 0;
+  if (::RegGetValueW(root, sub.c_str(), value.empty() ? nullptr : value.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                     &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = ::DWORD(text.size() * sizeof(wchar_t));
+  if (::RegGetValueW(root, sub.c_str(), value.empty() ? nullptr : value.c_str(), RRF_RT_REG_SZ, nullptr, text.data(),
+                     &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return Utf8(text);
+}
+
+void RegistryStore::SetValue(const std::string& key, const std::string& name, const std::string& value) {
+  HKEY root;
+  std::wstring sub;
+  if (!Split(key, root, sub)) throw std::runtime_error("unknown registry root in " + key);
+  HKEY handle = nullptr;
+  LONG status = ::RegCreateKeyExW(root, sub.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr);
+  if (status == ERROR_SUCCESS) {
+    const std::wstring valueName = Wide(name), text = Wide(value);
+    status = ::RegSetValueExW(handle, valueName.empty() ? nullptr : valueName.c_str(), 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(text.c_str()), DWORD((text.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(handle);
+  }
+  if (status != ERROR_SUCCESS) throw std::runtime_error("cannot write the registry key " + key);
+}
+
+bool RegistryStore::KeyExists(const std::string& key) const {
+  HKEY root;
+  std::wstring sub;
+  if (!Split(key, root, sub)) return false;
+  HKEY handle = nullptr;
+  if (::RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(handle);
+  return true;
+}
+
+bool RegistryStore::DeleteKey(const std::string& key) {
+  HKEY root;
+  std::wstring sub;
+  if (!Split(key, root, sub) || sub.empty()) return false;
+  return ::RegDeleteKeyW(root, sub.c_str()) == ERROR_SUCCESS;
+}
+
+// The system registry is not listed whole.
+std::vector<std::string> RegistryStore::Keys() const { return {}; }
+
+HRESULT RegistryStore::Save() const { return S_OK; }
+
+HRESULT RegisterTypeLib(const TypeLibDesc&, const std::string& fullPath) {
+  ::ITypeLib* library = nullptr;
+  const std::wstring path = Wide(fullPath);
+  const HRESULT hr = ::LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, &library);
+  if (library) library->Release();
+  return hr;
+}
+
+HRESULT UnRegisterTypeLib(const TypeLibDesc& lib) {
+  const HRESULT hr = ::UnRegisterTypeLib(reinterpret_cast<const ::GUID&>(lib.libid), WORD(lib.major), WORD(lib.minor),
+                                         LOCALE_NEUTRAL, SYS_WIN32);
+  // Not registered is the state asked for.
+  return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
+}
+
+}  // namespace quarvel::com

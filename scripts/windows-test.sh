@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Tests the Windows build under 32-bit Wine: registers QuarvelM.32.dll in a
+# fresh prefix, runs the VBScript and JScript suites (tests/windows), and
+# checks what they left with the Linux build and tools: the registry before
+# and after unregistering, each suite's "N passed, 0 failed", the JPEG pages
+# byte for byte against the Linux build's, the filled form's values.
+#
+#   windows-test.sh WINDOWS_BUILD LINUX_BUILD
+#
+# The corpus files the suites use come from ../shared/corpus/pdfjs; without
+# them the suites cannot run and the script says so and stops (status 0).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+win_build=$(cd "$1" && pwd)
+linux_build=$(cd "$2" && pwd)
+corpus=${QUARVEL_CORPUS_DIR:-$here/../shared/corpus}/pdfjs
+quarvel=$linux_build/bin/quarvel
+
+for f in tracemonkey.pdf annotation-text-widget.pdf; do
+  if [ ! -f "$corpus/$f" ]; then
+    echo "windows-test: the corpus file $f is absent; the Wine suites are skipped"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+payload=$work/payload
+mkdir -p "$payload/data" "$payload/out"
+cp "$win_build/bin/QuarvelM.32.dll" "$payload/"
+cp "$here/tests/windows/suite.vbs" "$here/tests/windows/suite.js" "$payload/"
+cp "$here/tests/windows/run_in_vm.sh" "$payload/run.sh"
+cp "$corpus/tracemonkey.pdf" "$corpus/annotation-text-widget.pdf" "$payload/data/"
+cp "$here/samples/sample.pdf" "$payload/data/"
+
+results=${QUARVEL_WINDOWS_RESULTS:-$work/results}
+start=$(date +%s)
+bash "$here/scripts/windows-test-vm.sh" run "$payload" "$results"
+echo "windows-test: the machine ran for $(( $(date +%s) - start )) s"
+
+problems=0
+fail() {
+  echo "windows-test: FAIL $*"
+  problems=$((problems + 1))
+}
+
+# Each suite's last line.
+for suite in vbs js; do
+  last=$(tr -d '\r' < "$results/$suite.txt" | grep -v '^$' | tail -1)
+  echo "windows-test: $suite: $last"
+  [[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || { fail "$suite suite"; tr -d '\r' < "$results/$suite.txt"; }
+done
+
+# The registration, and nothing left of it after unregistering.
+steps=$(cat "$results/steps.txt")
+grep -q "^register 0$" <<<"$steps" || fail "regsvr32 did not register"
+grep -q "^unregister 0$" <<<"$steps" || fail "regsvr32 /u did not unregister"
+reg() { tr -d '\r' < "$results/$1"; }
+reg reg-progid.txt | grep -q "QuarvelX Object" || fail "the programmatic identifier is not registered"
+reg reg-progid.txt | grep -qi "{7B80B66C-7A70-4A8E-A7C4-936A47B42AF0}" || fail "the identifier names no class"
+reg reg-clsid.txt | grep -qi "InprocServer32" || fail "the class has no InprocServer32"
+reg reg-clsid.txt | grep -q "Apartment" || fail "the threading model is not Apartment"
+reg reg-clsid.txt | grep -q "Quarvel.QuarvelX" || fail "the class has no ProgID"
+reg reg-typelib.txt | grep -q "Quarvel Library" || fail "the type library is not registered"
+for k in unreg-progid unreg-clsid unreg-typelib; do
+  grep -q "^$k.txt 0$" <<<"$steps" && fail "$k: the key is still there after unregistering"
+done
+
+# Pages: the same bytes as the Linux build writes for the same file.
+(cd "$work" && "$quarvel" call Convert "$corpus/tracemonkey.pdf" "$work/linux-page.jpg" 1 > /dev/null)
+for page in vbs-page.jpg js-page.jpg; do
+  if cmp -s "$results/$page" "$work/linux-page.jpg"; then
+    echo "windows-test: $page is byte-identical to the Linux build's"
+  else
+    fail "$page differs from the Linux build's page"
+  fi
+done
+
+# The filled forms, read by the Linux build.
+fields=$("$quarvel" fields "$results/vbs-filled.pdf" 2>&1 || true)
+grep -q "Tekstveld1\[0\]	text	Filled under Wine" <<<"$fields" || fail "the VBScript form lost its value"
+grep -q "Tekstveld2\[0\]	text	second" <<<"$fields" || fail "the VBScript form lost its second value"
+fields=$("$quarvel" fields "$results/js-filled.pdf" 2>&1 || true)
+grep -q "Tekstveld1\[0\]	text	Filled from JScript" <<<"$fields" || fail "the JScript form lost its value"
+
+if [ "$problems" -ne 0 ]; then
+  echo "windows-test: $problems problem(s); the machine's output is in $results"
+  [ "$results" = "$work/results" ] && cp -r "$results" "$here/windows-test-results" && echo "(kept in windows-test-results)"
+  exit 1
+fi
+echo "windows-test: all checks passed"

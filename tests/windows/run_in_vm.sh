@@ -1,0 +1,29 @@
+#!/bin/sh
+# Runs inside the test machine, in the payload folder: registers the server
+# in the fresh Wine prefix, records the registry, runs both script suites,
+# unregisters and records the registry again. Every result goes to out/.
+CLSID='{7B80B66C-7A70-4A8E-A7C4-936A47B42AF0}'
+LIBID='{B17C8A74-A559-4748-9AA2-24511BF25A70}'
+mkdir -p out
+
+query() {
+  wine reg query "$1" /s > "out/$2" 2>&1
+  echo "$2 $?" >> out/steps.txt
+}
+
+wine regsvr32 /s QuarvelM.32.dll
+echo "register $?" > out/steps.txt
+query 'HKCR\Quarvel.QuarvelX' reg-progid.txt
+query "HKCR\\CLSID\\$CLSID" reg-clsid.txt
+query "HKCR\\TypeLib\\$LIBID" reg-typelib.txt
+
+# cscript exits 0 whatever the script found: the last line of its output
+# is the result.
+wine cscript //nologo suite.vbs > out/vbs.txt 2>&1
+wine cscript //nologo suite.js > out/js.txt 2>&1
+
+wine regsvr32 /s /u QuarvelM.32.dll
+echo "unregister $?" >> out/steps.txt
+query 'HKCR\Quarvel.QuarvelX' unreg-progid.txt
+query "HKCR\\CLSID\\$CLSID" unreg-clsid.txt
+query "HKCR\\TypeLib\\$LIBID" unreg-typelib.txt

@@ -25,12 +25,18 @@ packages="linux-image-amd64 wine wine32:i386 e2fsprogs procps"
 # rendering a page.
 qemu_args=(-accel tcg,thread=multi -smp 2 -m 3072 -nographic -no-reboot -nic none)
 
+# How the machine is made: raise it when prepare changes what the machine
+# holds (its init script counts by itself).
+recipe=1
+
+# The machine's key: the versions of what it is made of, and how it is made.
 key() {
   {
     for p in linux-image-amd64 wine wine32:i386 libwine:i386; do
       echo "$p $(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ {print $2}')"
     done
-    sha256sum "$script_dir/windows-test-vm.sh" | cut -c1-16
+    echo "$suite $packages $recipe"
+    declare -f write_init
   } | sha256sum | cut -c1-16
 }
 
@@ -55,7 +61,12 @@ if [ -e /dev/vdb ]; then
   sh ./run.sh > /payload/out/run.log 2>&1
   echo "exit $?" >> /payload/out/run.log
   cd /
-  umount /payload
+  # Wine's server outlives the programs and holds the folder open.
+  for server in /usr/lib/wine/wineserver32 /usr/lib/wine/wineserver; do
+    if [ -x "$server" ]; then "$server" -k; "$server" -w; break; fi
+  done
+  sync
+  umount /payload || { sleep 2; umount /payload; } || mount -o remount,ro /payload
 else
   # Preparing: the prefix, set up once.
   wineboot -i > /root/wineboot.log 2>&1
@@ -95,11 +106,14 @@ prepare() {
   cp "$fs"/boot/vmlinuz-* "$dir/vmlinuz"
   cp "$fs"/boot/initrd.img-* "$dir/initrd"
   echo "windows-test-vm: making the disk image" >&2
-  mke2fs -q -t ext4 -d "$fs" "$dir/root.img" 4G
+  mke2fs -q -t ext4 -d "$fs" "$dir/root.img" 4G > /dev/null
   rm -rf "$fs"
   echo "windows-test-vm: setting up the Wine prefix (emulated, several minutes)" >&2
   boot "$dir" "" > "$dir/prepare.log" 2>&1
   grep -q "quarvel-vm: done" "$dir/prepare.log" || { echo "windows-test-vm: preparing failed; see $dir/prepare.log" >&2; exit 1; }
+  # The machine powers off without unmounting: the journal is replayed here,
+  # once, so that every run starts from a clean file system.
+  e2fsck -fy "$dir/root.img" > "$dir/fsck.log" 2>&1 || [ $? -le 1 ]
   touch "$dir/.complete"
   # Machines for other versions are of no more use.
   find "$root" -mindepth 1 -maxdepth 1 -type d ! -name "$(key)" -exec rm -rf {} +
@@ -111,7 +125,7 @@ boot() {
   local dir=$1 payload=$2
   local disks=(-drive "file=$dir/root.img,format=raw,if=virtio")
   if [ -n "$payload" ]; then
-    disks=(-snapshot "${disks[@]}" -drive "file=$payload,format=raw,if=virtio")
+    disks=(-drive "file=$dir/root.img,format=raw,if=virtio,snapshot=on" -drive "file=$payload,format=raw,if=virtio")
   fi
   timeout 3600 qemu-system-x86_64 "${qemu_args[@]}" -kernel "$dir/vmlinuz" -initrd "$dir/initrd" \
     -append "root=/dev/vda rw console=ttyS0 init=/sbin/quarvel-init panic=-1 quiet" "${disks[@]}"
@@ -125,7 +139,7 @@ run() {
   trap 'rm -f "'"$image"'"' RETURN
   local size_mb
   size_mb=$(( $(du -sm "$payload_dir" | cut -f1) * 3 + 256 ))
-  mke2fs -q -t ext4 -d "$payload_dir" "$image" "${size_mb}M"
+  mke2fs -q -t ext4 -d "$payload_dir" "$image" "${size_mb}M" > /dev/null
   boot "$dir" "$image" > "$image.console" 2>&1 || true
   rm -rf "$out"
   mkdir -p "$out"

@@ -17,7 +17,13 @@ HRESULT RegisterServer(const std::string& libraryPath) {
   try {
     const TypeLibDesc& lib = *TypeLibrary();
     const CoClassDesc& cls = lib.coclasses.front();
-    std::string full = std::filesystem::absolute(libraryPath).lexically_normal().string();
+    // The path is UTF-8 text: it goes through char8_t, which Windows does not
+    // read in the ANSI code page.
+    const std::u8string absolute =
+        std::filesystem::absolute(std::filesystem::path(std::u8string(libraryPath.begin(), libraryPath.end())))
+            .lexically_normal()
+            .u8string();
+    const std::string full(absolute.begin(), absolute.end());
     if (FAILED(RegisterTypeLib(lib, full))) return E_FAIL;
     RegistryStore store = RegistryStore::Open();
     const std::string classKey = ClassKey();

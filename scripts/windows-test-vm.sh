@@ -85,6 +85,10 @@ EOF
 prepare() {
   local dir
   dir="$root/$(key)"
+  # One preparation at a time: a second caller waits and finds it done.
+  mkdir -p "$root"
+  exec 9> "$root/.lock"
+  flock 9
   if [ -f "$dir/.complete" ]; then
     echo "$dir"
     return 0

@@ -16,13 +16,18 @@ class QuarvelXFactory final : public RefCounted<IClassFactory2> {
   HRESULT QUARVEL_COMCALL CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    // The object has no separate inner unknown, so it cannot be aggregated.
-    if (outer) return CLASS_E_NOAGGREGATION;
+    // An outer object asks for the part's own unknown, and only for that.
+    if (outer && !(riid == IID_IUnknown)) return CLASS_E_NOAGGREGATION;
     TQuarvelX* obj;
     try {
       obj = new TQuarvelX();
     } catch (...) {
       return E_OUTOFMEMORY;
+    }
+    if (outer) {
+      obj->Aggregate(outer);
+      *ppv = obj->Inner();  // the creator's reference
+      return S_OK;
     }
     HRESULT hr = obj->QueryInterface(riid, ppv);
     obj->Release();

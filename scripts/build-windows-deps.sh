@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries of the Windows (i686) build as static
 # libraries from Debian's own source packages, into a cache outside the
-# checkout. The cache folder is keyed by the source versions, the compiler
-# and this script, so a second run with the same versions builds nothing.
+# checkout. The cache folder is keyed by the compiler, the flags and the
+# recipe number below, and each library in it by its source version, so a
+# second run with the same versions builds nothing.
 # Prints the install prefix (include/, lib/, lib/pkgconfig/) on stdout.
 #
 #   build-windows-deps.sh [CACHE_ROOT]
@@ -16,7 +17,7 @@ HOST=i686-w64-mingw32
 # The i686 build uses SSE2 arithmetic, as the x86-64 build does, so that
 # floating point gives the same results on both.
 ARCH_FLAGS="-O2 -msse2 -mfpmath=sse"
-LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec nettle libxml2 freetype pixman cairo)
+LIBRARIES=(lcms2 libjpeg-turbo openjpeg2 jbig2dec nettle libxml2 freetype pixman cairo googletest)
 
 root=${1:-${QUARVEL_WINDOWS_DEPS:-$HOME/.cache/quarvel-windows-deps}}
 script_dir=$(cd "$(dirname "$0")" && pwd)
@@ -26,22 +27,27 @@ source_version() {
   apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1
 }
 
-key_text=$(
-  for lib in "${LIBRARIES[@]}"; do echo "$lib $(source_version "$lib")"; done
-  $HOST-gcc --version | head -1
-  echo "$ARCH_FLAGS"
-  sha256sum "$script_dir/build-windows-deps.sh" | cut -c1-16
-)
-key=$(echo "$key_text" | sha256sum | cut -c1-16)
+# How the libraries are built: raise it when a change to this script changes
+# what an already built library would be; a library added to the list only
+# builds itself.
+recipe=1
+
+# The prefix is keyed by the compiler, the flags and the recipe; each
+# library in it by its source version.
+key=$( ($HOST-gcc --version | head -1; echo "$ARCH_FLAGS $recipe") | sha256sum | cut -c1-16)
 prefix="$root/$key"
-if [ -f "$prefix/.complete" ]; then
+stamp() { echo "$prefix/.built-$1-$(source_version "$1")"; }
+missing=()
+for lib in "${LIBRARIES[@]}"; do
+  [ -f "$(stamp "$lib")" ] || missing+=("$lib")
+done
+if [ ${#missing[@]} -eq 0 ]; then
   echo "$prefix"
   exit 0
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf "$prefix"
 mkdir -p "$prefix"
 log="$prefix/build.log"
 : > "$log"
@@ -128,6 +134,8 @@ build_one() {
     # FreeType uses mingw's zlib: its own copy would clash with it in the DLL.
     freetype) configure_build "$src" "" --without-harfbuzz --without-png --without-bzip2 --without-brotli \
                 --with-zlib=yes ZLIB_CFLAGS=" " ZLIB_LIBS="-lz" ;;
+    # The test framework, for the tests that run under Wine.
+    googletest) cmake_build "$src" -DCMAKE_CXX_FLAGS="$ARCH_FLAGS" ;;
     pixman) configure_build "$src" "" --disable-gtk --disable-libpng --disable-openmp ;;
     # Only image surfaces are used. Cairo 1.16 leaves its UTF-16 helper out
     # of Windows builds that have no Windows surface, yet calls it to open
@@ -145,14 +153,14 @@ build_one() {
   esac
 }
 
-for lib in "${LIBRARIES[@]}"; do
+for lib in "${missing[@]}"; do
   echo "building $lib" >&2
   if ! build_one "$lib"; then
     echo "building $lib failed; see $log" >&2
     exit 1
   fi
+  touch "$(stamp "$lib")"
 done
-echo "$key_text" > "$prefix/.complete"
-# Builds for other versions are of no more use.
+# Builds with other compilers, flags or recipes are of no more use.
 find "$root" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
 echo "$prefix"

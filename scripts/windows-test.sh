@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests the Windows build under 32-bit Wine: registers QuarvelM.32.dll in a
-# fresh prefix, runs the VBScript and JScript suites (tests/windows), and
+# fresh prefix, runs the VBScript and JScript suites (tests/windows) and the
+# FoxPro library's tests in the host double built for Windows, and
 # checks what they left with the Linux build and tools: the registry before
 # and after unregistering, each suite's "N passed, 0 failed", the JPEG pages
 # byte for byte against the Linux build's, the filled form's values.
@@ -28,7 +29,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 payload=$work/payload
 mkdir -p "$payload/data" "$payload/out"
-cp "$win_build/bin/QuarvelM.32.dll" "$payload/"
+cp "$win_build/bin/QuarvelM.32.dll" "$win_build/bin/vennick.dll" "$win_build/bin/test_foxpro.exe" "$payload/"
 cp "$here/tests/windows/suite.vbs" "$here/tests/windows/suite.js" "$payload/"
 cp "$here/tests/windows/run_in_vm.sh" "$payload/run.sh"
 cp "$corpus/tracemonkey.pdf" "$corpus/annotation-text-widget.pdf" "$payload/data/"
@@ -52,6 +53,15 @@ for suite in vbs js; do
   [[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || { fail "$suite suite"; tr -d '\r' < "$results/$suite.txt"; }
 done
 
+# The FoxPro library, loaded by the host double built for Windows.
+foxpro=$(tr -d '\r' < "$results/foxpro.txt")
+if grep -q "^\[  PASSED  \] [0-9]* tests" <<<"$foxpro" && ! grep -q "FAILED" <<<"$foxpro"; then
+  echo "windows-test: vennick.dll: $(grep '^\[  PASSED  \]' <<<"$foxpro")"
+else
+  fail "vennick.dll in the host double"
+  echo "$foxpro" | tail -20
+fi
+
 # The registration, and nothing left of it after unregistering.
 steps=$(cat "$results/steps.txt")
 grep -q "^register 0$" <<<"$steps" || fail "regsvr32 did not register"
@@ -63,7 +73,11 @@ reg reg-clsid.txt | grep -qi "InprocServer32" || fail "the class has no InprocSe
 reg reg-clsid.txt | grep -q "Apartment" || fail "the threading model is not Apartment"
 reg reg-clsid.txt | grep -q "Quarvel.QuarvelX" || fail "the class has no ProgID"
 reg reg-typelib.txt | grep -q "Quarvel Library" || fail "the type library is not registered"
-for k in unreg-progid unreg-clsid unreg-typelib; do
+grep -q "^register-user 0$" <<<"$steps" || fail "regsvr32 /n /i:user did not register"
+grep -q "^unregister-user 0$" <<<"$steps" || fail "regsvr32 /u /n /i:user did not unregister"
+reg reg-user-progid.txt | grep -q "QuarvelX Object" || fail "the per-user identifier is not registered"
+reg reg-user-clsid.txt | grep -qi "InprocServer32" || fail "the per-user class has no InprocServer32"
+for k in unreg-progid unreg-clsid unreg-typelib unreg-user-progid; do
   grep -q "^$k.txt 0$" <<<"$steps" && fail "$k: the key is still there after unregistering"
 done
 
@@ -81,6 +95,11 @@ done
 fields=$("$quarvel" fields "$results/vbs-filled.pdf" 2>&1 || true)
 grep -q "Tekstveld1\[0\]	text	Filled under Wine" <<<"$fields" || fail "the VBScript form lost its value"
 grep -q "Tekstveld2\[0\]	text	second" <<<"$fields" || fail "the VBScript form lost its second value"
+for form in vbs-filled.pdf js-filled.pdf; do
+  info=$(pdfinfo "$results/$form" 2>&1 || true)
+  grep -q "^Producer: *Orvanta$" <<<"$info" && grep -q "^Creator: *Orvanta$" <<<"$info" ||
+    fail "$form: the maker is not stamped into the saved file"
+done
 fields=$("$quarvel" fields "$results/js-filled.pdf" 2>&1 || true)
 grep -q "Tekstveld1\[0\]	text	Filled from JScript" <<<"$fields" || fail "the JScript form lost its value"
 

@@ -27,7 +27,7 @@ build_dll() {
   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/windows-i686.cmake -DQUARVEL_WINDOWS_DEPS="$deps" > build-win/configure.log 2>&1 ||
     { cat build-win/configure.log; return 1; }
-  ninja -C build-win QuarvelM32 > build-win/build.log 2>&1 || { tail -n 50 build-win/build.log; return 1; }
+  ninja -C build-win QuarvelM32 vennick test_foxpro > build-win/build.log 2>&1 || { tail -n 50 build-win/build.log; return 1; }
 }
 stage "building the DLL" build_dll
 stage "the test machine" bash scripts/windows-test-vm.sh prepare > /dev/null

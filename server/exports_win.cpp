@@ -1,5 +1,6 @@
-// The four entry points of the in-process server on Windows, exported by
-// QuarvelM32.def with the component model's calling convention, and the
+// The entry points of the in-process server on Windows, exported by
+// QuarvelM32.def with the component model's calling convention (the four of
+// every server, and DllInstall for the registration of one user), and the
 // DLL's entry point.
 #include <string>
 
@@ -82,5 +83,15 @@ com::HRESULT __stdcall DllRegisterServer() {
 }
 
 com::HRESULT __stdcall DllUnregisterServer() { return server::UnregisterServer(); }
+
+// "regsvr32 /n /i:user" registers for the current user only, without
+// administrator rights; with /u it removes that registration.
+com::HRESULT __stdcall DllInstall(BOOL install, const wchar_t* commandLine) {
+  if (!commandLine || _wcsicmp(commandLine, L"user") != 0) return E_INVALIDARG;
+  if (!install) return server::UnregisterServer(true);
+  const std::string path = OwnPath();
+  if (path.empty()) return E_FAIL;
+  return server::RegisterServer(path, true);
+}
 
 }  // extern "C"

@@ -9,11 +9,13 @@ namespace quarvel::server {
 using namespace quarvel::com;
 
 namespace {
-std::string ClassKey() { return std::string(HKEY_CLASSES_ROOT) + "\\CLSID\\" + GuidToString(ClsidQuarvelX()); }
-std::string ProgIdKey() { return std::string(HKEY_CLASSES_ROOT) + "\\" + kProgID; }
+std::string ClassKey(bool perUser) {
+  return std::string(ClassesRoot(perUser)) + "\\CLSID\\" + GuidToString(ClsidQuarvelX());
+}
+std::string ProgIdKey(bool perUser) { return std::string(ClassesRoot(perUser)) + "\\" + kProgID; }
 }  // namespace
 
-HRESULT RegisterServer(const std::string& libraryPath) {
+HRESULT RegisterServer(const std::string& libraryPath, bool perUser) {
   try {
     const TypeLibDesc& lib = *TypeLibrary();
     const CoClassDesc& cls = lib.coclasses.front();
@@ -24,14 +26,14 @@ HRESULT RegisterServer(const std::string& libraryPath) {
             .lexically_normal()
             .u8string();
     const std::string full(absolute.begin(), absolute.end());
-    if (FAILED(RegisterTypeLib(lib, full))) return E_FAIL;
+    if (FAILED(RegisterTypeLib(lib, full, perUser))) return E_FAIL;
     RegistryStore store = RegistryStore::Open();
-    const std::string classKey = ClassKey();
+    const std::string classKey = ClassKey(perUser);
     store.SetValue(classKey, "", cls.help);
     store.SetValue(classKey + "\\InprocServer32", "", full);
     store.SetValue(classKey + "\\InprocServer32", "ThreadingModel", "Apartment");
-    store.SetValue(ProgIdKey(), "", cls.help);
-    store.SetValue(ProgIdKey() + "\\Clsid", "", GuidToString(cls.clsid));
+    store.SetValue(ProgIdKey(perUser), "", cls.help);
+    store.SetValue(ProgIdKey(perUser) + "\\Clsid", "", GuidToString(cls.clsid));
     store.SetValue(classKey + "\\ProgID", "", kProgID);
     store.SetValue(classKey + "\\Version", "", std::to_string(lib.major) + "." + std::to_string(lib.minor));
     store.SetValue(classKey + "\\TypeLib", "", GuidToString(lib.libid));
@@ -41,16 +43,16 @@ HRESULT RegisterServer(const std::string& libraryPath) {
   }
 }
 
-HRESULT UnregisterServer() {
+HRESULT UnregisterServer(bool perUser) {
   try {
-    if (FAILED(UnRegisterTypeLib(*TypeLibrary()))) return E_FAIL;
+    if (FAILED(UnRegisterTypeLib(*TypeLibrary(), perUser))) return E_FAIL;
     RegistryStore store = RegistryStore::Open();
-    const std::string classKey = ClassKey();
+    const std::string classKey = ClassKey(perUser);
     store.DeleteKey(classKey + "\\TypeLib");
     store.DeleteKey(classKey + "\\Version");
     store.DeleteKey(classKey + "\\ProgID");
-    store.DeleteKey(ProgIdKey() + "\\Clsid");
-    store.DeleteKey(ProgIdKey());
+    store.DeleteKey(ProgIdKey(perUser) + "\\Clsid");
+    store.DeleteKey(ProgIdKey(perUser));
     store.DeleteKey(classKey + "\\InprocServer32");
     store.DeleteKey(classKey);
     return SUCCEEDED(store.Save()) ? S_OK : E_FAIL;

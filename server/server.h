@@ -28,8 +28,10 @@ std::atomic<int>& ServerLocks();
 // The class factory (IClassFactory2); the caller owns the one reference.
 com::IClassFactory2* CreateQuarvelXFactory();
 
-// The registration and its removal, in the registry store.
-com::HRESULT RegisterServer(const std::string& libraryPath);
-com::HRESULT UnregisterServer();
+// The registration and its removal, in the registry store: under the
+// classes root for every user, or (perUser) under the current user's
+// classes only.
+com::HRESULT RegisterServer(const std::string& libraryPath, bool perUser = false);
+com::HRESULT UnregisterServer(bool perUser = false);
 
 }  // namespace quarvel::server

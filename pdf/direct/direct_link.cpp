@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "pdf/direct/direct_file_id.h"
+#include "pdf/direct/direct_file_stream.h"
 #include "pdf/direct/direct_writer.h"
 
 namespace quarvel::pdf {
@@ -42,13 +43,12 @@ void TSmartPDFLink::Open(const std::filesystem::path& fileName, bool readOnly, T
     FOpenProblem = opFileNotFound;
     return;
   }
-  FInputStream = std::make_unique<std::fstream>();
   // Devices and pipes are not files that can be read at positions.
   if (std::filesystem::is_regular_file(status)) {
-    if (!readOnly) FInputStream->open(fileName, std::ios::in | std::ios::out | std::ios::binary);
-    if (!FInputStream->is_open()) FInputStream->open(fileName, std::ios::in | std::ios::binary);
+    if (!readOnly) FInputStream = OpenLinkFile(fileName, true);
+    if (!FInputStream) FInputStream = OpenLinkFile(fileName, false);
   }
-  if (!FInputStream->is_open()) {
+  if (!FInputStream) {
     FOpenProblem = opCouldNotOpen;
     return;
   }

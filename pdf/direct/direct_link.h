@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <functional>
 #include <memory>
 
@@ -59,7 +59,7 @@ class TSmartPDFLink {
   bool FOkay = false;
   TSmartOpenProblem FOpenProblem = opNone;
   // Freed in the reverse order: document, info, reader, file.
-  std::unique_ptr<std::fstream> FInputStream;
+  std::unique_ptr<std::iostream> FInputStream;
   std::unique_ptr<TSmartPDFReader> FReader;
   std::unique_ptr<TSmartPDFInfo> FInfo;
   std::unique_ptr<TSmartPDFDocument> FDoc;

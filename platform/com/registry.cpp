@@ -188,21 +188,21 @@ HRESULT RegistryStore::Save() const {
 
 namespace {
 const char* kDispatchProxyStub = "{00020424-0000-0000-C000-000000000046}";
-std::string LibKey(const TypeLibDesc& lib) {
-  return std::string(HKEY_CLASSES_ROOT) + "\\TypeLib\\" + GuidToString(lib.libid) + "\\" +
+std::string LibKey(const TypeLibDesc& lib, bool perUser) {
+  return std::string(ClassesRoot(perUser)) + "\\TypeLib\\" + GuidToString(lib.libid) + "\\" +
          std::to_string(lib.major) + "." + std::to_string(lib.minor);
 }
 }  // namespace
 
-HRESULT RegisterTypeLib(const TypeLibDesc& lib, const std::string& fullPath) {
+HRESULT RegisterTypeLib(const TypeLibDesc& lib, const std::string& fullPath, bool perUser) {
   RegistryStore store = RegistryStore::Open();
-  std::string key = LibKey(lib);
+  std::string key = LibKey(lib, perUser);
   store.SetValue(key, "", lib.help);
   store.SetValue(key + "\\0\\linux64", "", fullPath);
   store.SetValue(key + "\\FLAGS", "", "0");
   store.SetValue(key + "\\HELPDIR", "", std::filesystem::path(fullPath).parent_path().string());
   for (const auto& i : lib.interfaces) {
-    std::string ik = std::string(HKEY_CLASSES_ROOT) + "\\Interface\\" + GuidToString(i.iid);
+    std::string ik = std::string(ClassesRoot(perUser)) + "\\Interface\\" + GuidToString(i.iid);
     store.SetValue(ik, "", i.name);
     store.SetValue(ik + "\\ProxyStubClsid32", "", kDispatchProxyStub);
     store.SetValue(ik + "\\TypeLib", "", GuidToString(lib.libid));
@@ -211,14 +211,14 @@ HRESULT RegisterTypeLib(const TypeLibDesc& lib, const std::string& fullPath) {
   return store.Save();
 }
 
-HRESULT UnRegisterTypeLib(const TypeLibDesc& lib) {
+HRESULT UnRegisterTypeLib(const TypeLibDesc& lib, bool perUser) {
   RegistryStore store = RegistryStore::Open();
-  std::string key = LibKey(lib);
+  std::string key = LibKey(lib, perUser);
   for (const char* sub : {"\\0\\linux64", "\\0", "\\FLAGS", "\\HELPDIR", ""}) store.DeleteKey(key + sub);
-  std::string libRoot = std::string(HKEY_CLASSES_ROOT) + "\\TypeLib\\" + GuidToString(lib.libid);
+  std::string libRoot = std::string(ClassesRoot(perUser)) + "\\TypeLib\\" + GuidToString(lib.libid);
   store.DeleteKey(libRoot);
   for (const auto& i : lib.interfaces) {
-    std::string ik = std::string(HKEY_CLASSES_ROOT) + "\\Interface\\" + GuidToString(i.iid);
+    std::string ik = std::string(ClassesRoot(perUser)) + "\\Interface\\" + GuidToString(i.iid);
     store.DeleteKey(ik + "\\ProxyStubClsid32");
     store.DeleteKey(ik + "\\TypeLib");
     store.DeleteKey(ik);

@@ -23,6 +23,12 @@ void SetRegistryPath(const std::string& path);  // "" restores the default
 std::string RegistryPath();
 
 inline constexpr const char* HKEY_CLASSES_ROOT = "HKEY_CLASSES_ROOT";
+// Where the registration of one user only goes: the classes of the
+// current user's hive.
+inline constexpr const char* HKCU_CLASSES = "HKEY_CURRENT_USER\\Software\\Classes";
+
+// The classes root of a registration for every user or for the current user.
+inline const char* ClassesRoot(bool perUser) { return perUser ? HKCU_CLASSES : HKEY_CLASSES_ROOT; }
 
 class RegistryStore {
  public:
@@ -49,8 +55,9 @@ class RegistryStore {
 };
 
 // Writes and removes the registration of a type library: the library key
-// with the file that holds it, and the interface keys.
-HRESULT RegisterTypeLib(const TypeLibDesc& lib, const std::string& fullPath);
-HRESULT UnRegisterTypeLib(const TypeLibDesc& lib);
+// with the file that holds it, and the interface keys; for every user, or
+// (perUser) for the current user only.
+HRESULT RegisterTypeLib(const TypeLibDesc& lib, const std::string& fullPath, bool perUser = false);
+HRESULT UnRegisterTypeLib(const TypeLibDesc& lib, bool perUser = false);
 
 }  // namespace quarvel::com

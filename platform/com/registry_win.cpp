@@ -112,17 +112,23 @@ std::vector<std::string> RegistryStore::Keys() const { return {}; }
 
 HRESULT RegistryStore::Save() const { return S_OK; }
 
-HRESULT RegisterTypeLib(const TypeLibDesc&, const std::string& fullPath) {
-  ::ITypeLib* library = nullptr;
+HRESULT RegisterTypeLib(const TypeLibDesc&, const std::string& fullPath, bool perUser) {
   const std::wstring path = Wide(fullPath);
-  const HRESULT hr = ::LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, &library);
+  ::ITypeLib* library = nullptr;
+  HRESULT hr = ::LoadTypeLibEx(path.c_str(), perUser ? REGKIND_NONE : REGKIND_REGISTER, &library);
+  if (hr >= 0 && perUser) {
+    std::wstring folder = path.substr(0, path.find_last_of(L"\\/") == std::wstring::npos ? 0 : path.find_last_of(L"\\/"));
+    hr = ::RegisterTypeLibForUser(library, const_cast<wchar_t*>(path.c_str()),
+                                  folder.empty() ? nullptr : folder.data());
+  }
   if (library) library->Release();
   return hr;
 }
 
-HRESULT UnRegisterTypeLib(const TypeLibDesc& lib) {
-  const HRESULT hr = ::UnRegisterTypeLib(reinterpret_cast<const ::GUID&>(lib.libid), WORD(lib.major), WORD(lib.minor),
-                                         LOCALE_NEUTRAL, SYS_WIN32);
+HRESULT UnRegisterTypeLib(const TypeLibDesc& lib, bool perUser) {
+  const ::GUID& libid = reinterpret_cast<const ::GUID&>(lib.libid);
+  const HRESULT hr = perUser ? ::UnRegisterTypeLibForUser(libid, WORD(lib.major), WORD(lib.minor), LOCALE_NEUTRAL, SYS_WIN32)
+                             : ::UnRegisterTypeLib(libid, WORD(lib.major), WORD(lib.minor), LOCALE_NEUTRAL, SYS_WIN32);
   // Not registered is the state asked for.
   return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }

@@ -1,13 +1,14 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "foxpro/vennick.h"
 #include "tests/foxpro/host_double.h"
+#include "tests/foxpro/shared_library.h"
 
 #ifndef QUARVEL_VENNICK_LIBRARY
 #define QUARVEL_VENNICK_LIBRARY QUARVEL_BUILD_DIR "/foxpro/vennick.so"
@@ -32,10 +33,10 @@ class VennickTest : public ::testing::TestWithParam<Load> {
       if (!std::filesystem::exists(QUARVEL_VENNICK_LIBRARY)) {
         GTEST_SKIP() << "not built: " << QUARVEL_VENNICK_LIBRARY;
       }
-      library_ = dlopen(QUARVEL_VENNICK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-      ASSERT_NE(library_, nullptr) << dlerror();
-      entry = reinterpret_cast<LibraryEntry>(dlsym(library_, kLibraryEntrySymbol));
-      ASSERT_NE(entry, nullptr) << dlerror();
+      library_ = std::make_unique<SharedLibrary>(QUARVEL_VENNICK_LIBRARY);
+      ASSERT_TRUE(library_->ok()) << library_->error();
+      entry = reinterpret_cast<LibraryEntry>(library_->Symbol(kLibraryEntrySymbol));
+      ASSERT_NE(entry, nullptr) << "no " << kLibraryEntrySymbol;
     }
     link_ = host_.Link();
     const LibraryTable* table = entry(&link_);
@@ -55,7 +56,7 @@ class VennickTest : public ::testing::TestWithParam<Load> {
     if (detach_ != nullptr) {
       EXPECT_EQ(detach_(nullptr), nullptr);
     }
-    if (library_ != nullptr) dlclose(library_);
+    library_.reset();
   }
 
   Value Call(const Value& object, const std::string& name, const Value& value) {
@@ -64,7 +65,7 @@ class VennickTest : public ::testing::TestWithParam<Load> {
 
   HostDouble host_;
   HostLink link_{};
-  void* library_ = nullptr;
+  std::unique_ptr<SharedLibrary> library_;
   LibraryEntry detach_ = nullptr;
   LibraryFunction vennick_ = nullptr;
 };

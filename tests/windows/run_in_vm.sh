@@ -22,8 +22,21 @@ query "HKCR\\TypeLib\\$LIBID" reg-typelib.txt
 wine cscript //nologo suite.vbs > out/vbs.txt 2>&1
 wine cscript //nologo suite.js > out/js.txt 2>&1
 
+# The FoxPro library in the host double.
+wine test_foxpro.exe > out/foxpro.txt 2>&1
+echo "foxpro $?" >> out/steps.txt
+
 wine regsvr32 /s /u QuarvelM.32.dll
 echo "unregister $?" >> out/steps.txt
+
+# For the current user only.
+wine regsvr32 /s /n /i:user QuarvelM.32.dll
+echo "register-user $?" >> out/steps.txt
+query 'HKCU\Software\Classes\Quarvel.QuarvelX' reg-user-progid.txt
+query "HKCU\\Software\\Classes\\CLSID\\$CLSID" reg-user-clsid.txt
+wine regsvr32 /s /u /n /i:user QuarvelM.32.dll
+echo "unregister-user $?" >> out/steps.txt
+query 'HKCU\Software\Classes\Quarvel.QuarvelX' unreg-user-progid.txt
 query 'HKCR\Quarvel.QuarvelX' unreg-progid.txt
 query "HKCR\\CLSID\\$CLSID" unreg-clsid.txt
 query "HKCR\\TypeLib\\$LIBID" unreg-typelib.txt

@@ -64,6 +64,7 @@ check("GetFormFieldValueByTitle", q.GetFormFieldValueByTitle(secondField) == "se
 check("an unknown title sets nothing", q.SetFormFieldValueByTitle("no such field", "x") == 0);
 q.SaveToFile("out\\js-filled.pdf");
 check("SaveToFile writes the file", fso.FileExists("out\\js-filled.pdf"));
+check("SaveToFile stamps the maker in place", q.ErrorMessage == "");
 var r = new ActiveXObject("Quarvel.QuarvelX");
 r.LoadFromFile("out\\js-filled.pdf");
 check("the saved file keeps the values", r.GetFormFieldValue(3) == "Filled from JScript" && r.GetFormFieldValue(4) == "second");

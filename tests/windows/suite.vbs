@@ -74,6 +74,7 @@ Check "GetFormFieldValueByTitle", q.GetFormFieldValueByTitle(SecondField) = "sec
 Check "an unknown title sets nothing", q.SetFormFieldValueByTitle("no such field", "x") = 0
 q.SaveToFile "out\vbs-filled.pdf"
 Check "SaveToFile writes the file", fso.FileExists("out\vbs-filled.pdf")
+Check "SaveToFile stamps the maker in place", q.ErrorMessage = ""
 Dim r
 Set r = CreateObject("Quarvel.QuarvelX")
 r.LoadFromFile "out\vbs-filled.pdf"

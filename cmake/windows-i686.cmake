@@ -13,6 +13,9 @@ set(CMAKE_RC_COMPILER ${QUARVEL_WINDOWS_HOST}-windres)
 # results, hence the same pixels, on both builds.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# -O2, as the Linux build: quicker to build than -O3, and as fast here.
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 # One self-contained DLL: no runtime libraries of the compiler beside it.
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

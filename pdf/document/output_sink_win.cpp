@@ -178,7 +178,29 @@ TPDFSaveOutcome SaveFileReplacing(const fs::path& target, const std::function<bo
   if (!temp.Close()) return Failed(O::sgWrite, ErrnoOf(::GetLastError()));
   // Complete on the disk: only now does it take the target's place.
   if (!::MoveFileExW(temp.Path.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Failed(exists ? O::sgReplace : O::sgWrite, ErrnoOf(::GetLastError()));
+    const DWORD error = ::GetLastError();
+    // A target that is open (the document being saved is read from it) can
+    // be renamed but not replaced: it steps aside under a temporary name of
+    // ours, the new file takes its name, and the old one is deleted once its
+    // last reader closes it (or by a later save, if it lingers).
+    if (!exists || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+      return Failed(exists ? O::sgReplace : O::sgWrite, ErrnoOf(error));
+    }
+    const std::string asideName = prefix + RandomSuffix();
+    const fs::path aside = PathOfUtf8(asideName);
+    Hold(asideName);
+    if (!::MoveFileExW(file.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      Release(asideName);
+      return Failed(O::sgReplace, ErrnoOf(error));
+    }
+    if (!::MoveFileExW(temp.Path.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD moveError = ::GetLastError();
+      ::MoveFileExW(aside.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH);  // put the old file back
+      Release(asideName);
+      return Failed(O::sgReplace, ErrnoOf(moveError));
+    }
+    ::DeleteFileW(aside.c_str());
+    Release(asideName);
   }
   temp.Forget(false);
   return {};

@@ -9,6 +9,11 @@
 #include <cwchar>
 #include <stdexcept>
 
+// Registration for one user (oleaut32, Windows Vista and later); mingw's
+// headers do not declare these two, its import library has them.
+extern "C" HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* helpFolder);
+extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSKIND kind);
+
 namespace quarvel::com {
 namespace {
 

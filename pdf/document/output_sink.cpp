@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <set>
@@ -96,6 +97,21 @@ void TFileSink::WriteAll(TBytesView bytes) {
 void TFileSink::Fail(int error) {
   FError = error;
   throw TFileWriteFailed(std::string("write failed: ") + std::strerror(error));
+}
+
+TPDFSaveOutcome WriteInto(TFileSink& sink, const std::function<bool(TPDFOutputSink&)>& write) {
+  bool written = false;
+  std::exception_ptr thrown;
+  try {
+    written = write(sink);
+    if (written) sink.Flush();
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  if (sink.Error() != 0) return Failed(TPDFSaveOutcome::sgWrite, sink.Error());
+  if (thrown) std::rethrow_exception(thrown);
+  if (!written) return Failed(TPDFSaveOutcome::sgWrite, 0);
+  return {};
 }
 
 }  // namespace save_detail

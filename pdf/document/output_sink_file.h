@@ -56,6 +56,11 @@ class TFileSink final : public TPDFOutputSink {
   int FError = 0;
 };
 
+// Runs the writer into sink and flushes it: saved, or the write stage's
+// failure. A failing write of the sink counts before what the writer threw,
+// which is thrown on otherwise.
+TPDFSaveOutcome WriteInto(TFileSink& sink, const std::function<bool(TPDFOutputSink&)>& write);
+
 inline TPDFSaveOutcome Failed(TPDFSaveOutcome::TStage stage, int error) { return {stage, error}; }
 
 }  // namespace quarvel::pdf::save_detail

@@ -165,17 +165,7 @@ TPDFSaveOutcome SaveFileReplacing(const fs::path& target, const std::function<bo
           }
         },
         fault);
-    bool written = false;
-    std::exception_ptr thrown;
-    try {
-      written = write(sink);
-      if (written) sink.Flush();
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    if (sink.Error() != 0) return Failed(O::sgWrite, sink.Error());
-    if (thrown) std::rethrow_exception(thrown);
-    if (!written) return Failed(O::sgWrite, 0);
+    if (const TPDFSaveOutcome outcome = WriteInto(sink, write); !outcome.Saved()) return outcome;
   }
 
   // The owner first: changing it may clear set-id bits of the mode.

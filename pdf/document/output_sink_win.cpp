@@ -160,17 +160,7 @@ TPDFSaveOutcome SaveFileReplacing(const fs::path& target, const std::function<bo
           return written;
         },
         fault);
-    bool written = false;
-    std::exception_ptr thrown;
-    try {
-      written = write(sink);
-      if (written) sink.Flush();
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    if (sink.Error() != 0) return Failed(O::sgWrite, sink.Error());
-    if (thrown) std::rethrow_exception(thrown);
-    if (!written) return Failed(O::sgWrite, 0);
+    if (const TPDFSaveOutcome outcome = WriteInto(sink, write); !outcome.Saved()) return outcome;
   }
 
   if (fault.FailFlush) return Failed(O::sgWrite, EIO);

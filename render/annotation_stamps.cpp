@@ -108,7 +108,9 @@ TBytes StampContent(TBytesView name) {
   Put(out, {size}, "Tf 1 Tr");
   Put(out, {size / 25}, "w");
   Put(out, {x, y}, "Td");
-  out += "(" + std::string(word) + ") Tj ET Q\n";
+  out += '(';
+  out += word;
+  out += ") Tj ET Q\n";
   return out;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the Windows build under 32-bit Wine: registers QuarvelM.32.dll in a
 # fresh prefix, runs the VBScript and JScript suites (tests/windows) and the
-# FoxPro library's tests in the host double built for Windows, and
+# FoxPro library's tests in the host double built for Windows, a compiled
+# client of the server and the installed-font tests, and
 # checks what they left with the Linux build and tools: the registry before
 # and after unregistering, each suite's "N passed, 0 failed", the JPEG pages
 # byte for byte against the Linux build's, the filled form's values.
@@ -29,7 +30,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 payload=$work/payload
 mkdir -p "$payload/data" "$payload/out"
-cp "$win_build/bin/QuarvelM.32.dll" "$win_build/bin/vennick.dll" "$win_build/bin/test_foxpro.exe" "$payload/"
+cp "$win_build/bin/QuarvelM.32.dll" "$win_build/bin/vennick.dll" "$win_build/bin/test_foxpro.exe" \
+  "$win_build/bin/test_dispatch_client.exe" "$win_build/bin/test_fonts_gdi.exe" "$payload/"
 cp "$here/tests/windows/suite.vbs" "$here/tests/windows/suite.js" "$payload/"
 cp "$here/tests/windows/run_in_vm.sh" "$payload/run.sh"
 cp "$corpus/tracemonkey.pdf" "$corpus/annotation-text-widget.pdf" "$payload/data/"
@@ -53,14 +55,17 @@ for suite in vbs js; do
   [[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || { fail "$suite suite"; tr -d '\r' < "$results/$suite.txt"; }
 done
 
-# The FoxPro library, loaded by the host double built for Windows.
-foxpro=$(tr -d '\r' < "$results/foxpro.txt")
-if grep -q "^\[  PASSED  \] [0-9]* tests" <<<"$foxpro" && ! grep -q "FAILED" <<<"$foxpro"; then
-  echo "windows-test: vennick.dll: $(grep '^\[  PASSED  \]' <<<"$foxpro")"
-else
-  fail "vennick.dll in the host double"
-  echo "$foxpro" | tail -20
-fi
+# The test programs: the FoxPro library loaded by the host double built for
+# Windows, the compiled client of the server, the installed fonts.
+for program in foxpro:vennick.dll client:"the compiled client" fonts:"the installed fonts"; do
+  out=$(tr -d '\r' < "$results/${program%%:*}.txt")
+  if grep -q "^\[  PASSED  \] [0-9]* tests" <<<"$out" && ! grep -q "FAILED" <<<"$out"; then
+    echo "windows-test: ${program#*:}: $(grep '^\[  PASSED  \]' <<<"$out")"
+  else
+    fail "${program#*:}"
+    echo "$out" | tail -40
+  fi
+done
 
 # The registration, and nothing left of it after unregistering.
 steps=$(cat "$results/steps.txt")

@@ -31,7 +31,7 @@ build_dlls() {
   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/windows-i686.cmake -DQUARVEL_WINDOWS_DEPS="$deps" > build-win/configure.log 2>&1 ||
     { cat build-win/configure.log; return 1; }
-  ninja -C build-win QuarvelM32 vennick test_foxpro > build-win/build.log 2>&1 || { tail -n 50 build-win/build.log; return 1; }
+  ninja -C build-win QuarvelM32 vennick test_foxpro test_dispatch_client test_fonts_gdi > build-win/build.log 2>&1 || { tail -n 50 build-win/build.log; return 1; }
 }
 
 if [ "$mode" != test ]; then

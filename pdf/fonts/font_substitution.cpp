@@ -279,8 +279,10 @@ TCJKCharset CJKCharsetForCMap(std::string_view cmapName, std::string_view cidSys
   static constexpr std::string_view kJapanese =
       "*H*V*78-H*78-V*EUC-H*EUC-V*78-EUC-H*78-EUC-V*Ext-H*Ext-V*NWP-H*NWP-V*Add-H*Add-V*Hankaku*Hiragana*"
       "Katakana*Roman*WP-Symbol*";
-  if (Contains(cmapName, "JIS") || Contains(cmapName, "RKSJ") ||
-      Contains(kJapanese, "*" + std::string(cmapName) + "*")) {
+  std::string starred(1, '*');
+  starred += cmapName;
+  starred += '*';
+  if (Contains(cmapName, "JIS") || Contains(cmapName, "RKSJ") || Contains(kJapanese, starred)) {
     return {128, 932};
   }
   if (Contains(cmapName, "GB")) return {134, 936};

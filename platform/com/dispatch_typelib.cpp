@@ -55,15 +55,27 @@ HRESULT DispatchCore::Invoke(DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* res
   const MemberDesc* m = iface_->Find(id, flags);
   if (!m) return DISP_E_MEMBERNOTFOUND;
 
-  // Only a property put may name its one argument, and only as the value.
-  if (dp->cNamedArgs > 0) {
-    bool putValue = m->kind == INVOKE_PROPERTYPUT && dp->cNamedArgs == 1 && dp->rgdispidNamedArgs &&
-                    dp->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
-    if (!putValue) return DISP_E_NONAMEDARGS;
-  }
+  // Where each parameter's argument sits in rgvarg: named arguments come
+  // first, in the caller's order, then the positional ones last-first. A
+  // property put names its value DISPID_PROPERTYPUT.
   const int want = m->InCount();
-  if (static_cast<int>(dp->cArgs) != want) return DISP_E_BADPARAMCOUNT;
-  if (want > 0 && !dp->rgvarg) return E_POINTER;
+  const UINT named = dp->cNamedArgs;
+  if (named > dp->cArgs) return E_INVALIDARG;
+  if (named > 0 && !dp->rgdispidNamedArgs) return E_POINTER;
+  if (dp->cArgs > 0 && !dp->rgvarg) return E_POINTER;
+  const UINT positional = dp->cArgs - named;
+  if (static_cast<int>(dp->cArgs) > want) return DISP_E_BADPARAMCOUNT;
+  std::vector<int> slotOf(m->params.size(), -1);
+  for (UINT k = 0; k < positional; ++k) slotOf[k] = static_cast<int>(dp->cArgs - 1 - k);
+  for (UINT i = 0; i < named; ++i) {
+    DISPID n = dp->rgdispidNamedArgs[i];
+    if (n == DISPID_PROPERTYPUT && m->kind == INVOKE_PROPERTYPUT) n = want - 1;
+    if (n < 0 || n >= want || slotOf[n] != -1) {
+      if (argErr) *argErr = i;
+      return DISP_E_PARAMNOTFOUND;
+    }
+    slotOf[n] = static_cast<int>(i);
+  }
 
   std::vector<VARIANT> args(m->params.size());
   struct Cleanup {
@@ -73,18 +85,17 @@ HRESULT DispatchCore::Invoke(DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* res
     }
   } cleanup{args};
 
-  int inIndex = 0;
   for (size_t p = 0; p < m->params.size(); ++p) {
     const ParamDesc& pd = m->params[p];
     if (pd.retval || pd.out) continue;
-    // Arguments arrive last-first.
-    UINT slot = static_cast<UINT>(want - 1 - inIndex);
+    // Every parameter of our members is required.
+    if (slotOf[p] < 0) return DISP_E_BADPARAMCOUNT;
+    const UINT slot = static_cast<UINT>(slotOf[p]);
     HRESULT hr = VariantChangeType(&args[p], &dp->rgvarg[slot], 0, pd.type);
     if (FAILED(hr)) {
       if (argErr) *argErr = slot;
       return hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
     }
-    ++inIndex;
   }
 
   VARIANT ret;

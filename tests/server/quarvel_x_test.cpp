@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -207,6 +208,64 @@ TEST_F(QuarvelXTest, InvokeChecksKindCountAndTypes) {
   EXPECT_EQ(invoke(0xCD, DISPATCH_METHOD, {MakeBstr("a"), MakeBstr("b")}, &r), S_OK);
   EXPECT_EQ(r.vt, VT_BSTR);
   EXPECT_EQ(r.bstrVal, nullptr);
+}
+
+TEST_F(QuarvelXTest, NamedArgumentsReachTheirParameters) {
+  // Named arguments come first in rgvarg, positional ones last-first after them.
+  auto invoke = [&](const std::vector<const char*>& names, std::vector<std::string> positional,
+                    std::vector<std::string> namedValues, UINT* argErr = nullptr) {
+    std::vector<std::u16string> wide;
+    for (const char* n : names) wide.push_back(std::u16string(n, n + std::strlen(n)));
+    std::vector<const OLECHAR*> ptrs;
+    for (auto& w : wide) ptrs.push_back(w.c_str());
+    std::vector<DISPID> ids(names.size());
+    HRESULT hr = obj->GetIDsOfNames(GUID_NULL, ptrs.data(), static_cast<UINT>(ptrs.size()), 0, ids.data());
+    if (FAILED(hr)) return hr;
+    std::vector<VARIANT> args;
+    for (auto& v : namedValues) args.push_back(MakeBstr(v.c_str()));
+    for (auto it = positional.rbegin(); it != positional.rend(); ++it) args.push_back(MakeBstr(it->c_str()));
+    DISPPARAMS dp;
+    dp.rgvarg = args.data();
+    dp.cArgs = static_cast<UINT>(args.size());
+    dp.rgdispidNamedArgs = ids.data() + 1;
+    dp.cNamedArgs = static_cast<UINT>(namedValues.size());
+    script.calls.clear();
+    hr = obj->Invoke(ids[0], GUID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, argErr);
+    for (auto& a : args) VariantClear(&a);
+    return hr;
+  };
+  using V = std::vector<std::string>;
+  const V rendered{"Load", "Quality 50", "RenderPage 3 dpi 96 opt 1"};
+  EXPECT_EQ(invoke({"Convert", "params", "DestFile", "SourceFile"}, {}, {"3 50", "out.jpg", "in.pdf"}), S_OK);
+  EXPECT_EQ(script.calls, rendered);
+  EXPECT_EQ(invoke({"Convert", "Params", "DestFile"}, {"in.pdf"}, {"3 50", "out.jpg"}), S_OK);
+  EXPECT_EQ(script.calls, rendered);
+
+  UINT argErr = 99;
+  EXPECT_EQ(invoke({"Convert", "Source"}, {}, {"in.pdf"}), DISP_E_UNKNOWNNAME);
+  // A required parameter left out, and one given twice.
+  EXPECT_EQ(invoke({"Convert", "SourceFile", "DestFile"}, {}, {"in.pdf", "out.jpg"}), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(invoke({"Convert", "DestFile", "SourceFile"}, {"in.pdf", "out.jpg"}, {"x.jpg"}, &argErr),
+            DISP_E_PARAMNOTFOUND);
+  EXPECT_EQ(argErr, 0u);
+  EXPECT_TRUE(script.calls.empty());
+
+  // A parameter id the member does not have.
+  Bstr file("in.pdf");
+  VARIANT arg;
+  arg.vt = VT_BSTR;
+  arg.bstrVal = file.get();
+  DISPID bad = 7;
+  DISPPARAMS dp;
+  dp.rgvarg = &arg;
+  dp.cArgs = 1;
+  dp.rgdispidNamedArgs = &bad;
+  dp.cNamedArgs = 1;
+  VARIANT r;
+  EXPECT_EQ(obj->Invoke(0xCF, GUID_NULL, 0, DISPATCH_METHOD, &dp, &r, nullptr, &argErr), DISP_E_PARAMNOTFOUND);
+  EXPECT_EQ(argErr, 0u);
+  dp.cNamedArgs = 2;
+  EXPECT_EQ(obj->Invoke(0xCF, GUID_NULL, 0, DISPATCH_METHOD, &dp, &r, nullptr, &argErr), E_INVALIDARG);
 }
 
 TEST_F(QuarvelXTest, CallsFromAnotherThreadAreRefused) {

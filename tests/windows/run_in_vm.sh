@@ -22,9 +22,16 @@ query "HKCR\\TypeLib\\$LIBID" reg-typelib.txt
 wine cscript //nologo suite.vbs > out/vbs.txt 2>&1
 wine cscript //nologo suite.js > out/js.txt 2>&1
 
-# The FoxPro library in the host double.
+# A compiled client: named arguments, type and error information,
+# aggregation.
+wine test_dispatch_client.exe > out/client.txt 2>&1
+echo "client $?" >> out/steps.txt
+
+# The FoxPro library in the host double, and the installed fonts.
 wine test_foxpro.exe > out/foxpro.txt 2>&1
 echo "foxpro $?" >> out/steps.txt
+wine test_fonts_gdi.exe > out/fonts.txt 2>&1
+echo "fonts $?" >> out/steps.txt
 
 wine regsvr32 /s /u QuarvelM.32.dll
 echo "unregister $?" >> out/steps.txt

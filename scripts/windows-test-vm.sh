@@ -20,9 +20,11 @@ script_dir=$(cd "$(dirname "$0")" && pwd)
 root=${QUARVEL_WINE_VM:-$HOME/.cache/quarvel-wine-vm}
 suite=bookworm
 mirror=${QUARVEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-# Fonts for the installed-font tests: Liberation, and a collection
-# (WenQuanYi Micro Hei).
-packages="linux-image-amd64 wine wine32:i386 e2fsprogs procps fonts-liberation fonts-wqy-microhei"
+# Installed fonts: the standard faces that the Linux build draws documents
+# without embedded fonts with (fonts-urw-base35), so that such pages can
+# be compared byte for byte; Liberation; and a collection (WenQuanYi Micro
+# Hei).
+packages="linux-image-amd64 wine wine32:i386 e2fsprogs procps fonts-urw-base35 fonts-liberation fonts-wqy-microhei"
 # The emulated machine: TCG on both cores; memory enough for Wine and
 # rendering a page.
 qemu_args=(-accel tcg,thread=multi -smp 2 -m 3072 -nographic -no-reboot -nic none)

@@ -67,6 +67,11 @@ for program in foxpro:vennick.dll client:"the compiled client" fonts:"the instal
   fi
 done
 
+# Names outside the ANSI code page, as the compiled client wrote them.
+for name in "страница.jpg" "Überarbeitet 日本.pdf"; do
+  [ -s "$results/$name" ] || fail "the file \"$name\" is not there under its name"
+done
+
 # The registration, and nothing left of it after unregistering.
 steps=$(cat "$results/steps.txt")
 grep -q "^register 0$" <<<"$steps" || fail "regsvr32 did not register"
@@ -86,10 +91,17 @@ for k in unreg-progid unreg-clsid unreg-typelib unreg-user-progid; do
   grep -q "^$k.txt 0$" <<<"$steps" && fail "$k: the key is still there after unregistering"
 done
 
-# Pages: the same bytes as the Linux build writes for the same file.
+# Pages: the same bytes as the Linux build writes for the same file, with
+# embedded fonts (tracemonkey.pdf) and with a standard face that is not
+# embedded (sample.pdf's Helvetica, read from the installed fonts: GDI's
+# there, fontconfig's here).
 (cd "$work" && "$quarvel" call Convert "$corpus/tracemonkey.pdf" "$work/linux-page.jpg" 1 > /dev/null)
-for page in vbs-page.jpg js-page.jpg; do
-  if cmp -s "$results/$page" "$work/linux-page.jpg"; then
+(cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-all.jpg" "0 50" > /dev/null)
+(cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-default.jpg" "" > /dev/null)
+for pair in vbs-page.jpg:linux-page.jpg js-page.jpg:linux-page.jpg vbs-all1.jpg:linux-all1.jpg \
+  vbs-all2.jpg:linux-all2.jpg js-all1.jpg:linux-default1.jpg js-all2.jpg:linux-default2.jpg; do
+  page=${pair%%:*}
+  if cmp -s "$results/$page" "$work/${pair#*:}"; then
     echo "windows-test: $page is byte-identical to the Linux build's"
   else
     fail "$page differs from the Linux build's page"

@@ -43,6 +43,12 @@ inline void* FaultyAllocate(size_t size) {
 }  // namespace quarvel::test
 
 #ifdef QUARVEL_DEFINE_ALLOC_FAULT
+// Every form of new here allocates with malloc, so free is the matching
+// release; GCC cannot see that once it inlines the replacements.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 // Every form of new and delete is replaced, so that each allocation is
 // freed by the allocator that made it (the standard library's nothrow and
 // aligned forms would otherwise pair with these).
@@ -84,4 +90,7 @@ void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p);
 void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif

@@ -118,6 +118,34 @@ TEST_F(Client, NamedArgumentsReachTheirParameters) {
   VariantClear(&r);
 }
 
+// File names outside the ANSI code page reach the file system whole.
+TEST_F(Client, FileNamesInAnyScript) {
+  const std::wstring source = L"out\\R\u00e9sum\u00e9 \u6587\u4ef6 \u03c0.pdf";
+  ASSERT_TRUE(CopyFileW((std::wstring(kCorpus) + L"annotation-text-widget.pdf").c_str(), source.c_str(), FALSE));
+  std::vector<DISPID> ids;
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(Ids({L"PageCount"}, ids), S_OK);
+  ASSERT_EQ(Call(ids[0], DISPATCH_METHOD, {source}, {}, &r), S_OK);
+  EXPECT_EQ(r.lVal, 1);
+
+  const std::wstring page = L"out\\\u0441\u0442\u0440\u0430\u043d\u0438\u0446\u0430.jpg";
+  ASSERT_EQ(Ids({L"Convert"}, ids), S_OK);
+  EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {source, page, L"1"}, {}, nullptr), S_OK);
+  EXPECT_TRUE(Exists(page.c_str()));
+
+  const std::wstring saved = L"out\\\u00dcberarbeitet \u65e5\u672c.pdf";
+  ASSERT_EQ(Ids({L"LoadFromFile"}, ids), S_OK);
+  EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {source}, {}, nullptr), S_OK);
+  ASSERT_EQ(Ids({L"SaveToFile"}, ids), S_OK);
+  EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {saved}, {}, nullptr), S_OK);
+  ASSERT_EQ(Ids({L"ErrorMessage"}, ids), S_OK);
+  ASSERT_EQ(Call(ids[0], DISPATCH_PROPERTYGET, {}, {}, &r), S_OK);
+  EXPECT_EQ(SysStringLen(r.bstrVal), 0u) << r.bstrVal;
+  VariantClear(&r);
+  EXPECT_TRUE(Exists(saved.c_str()));
+}
+
 TEST_F(Client, WrongNamesAndCountsAreRefused) {
   std::vector<DISPID> ids;
   // An unknown parameter name: the member's id is still given.

@@ -1,8 +1,9 @@
 // The installed fonts on Windows, through GDI: the families it lists, the
 // faces the system names select, and their data, which FreeType must read
 // as a font of its own, also for a face that lives in a collection. Run
-// under Wine, in a test machine with Liberation and WenQuanYi Micro Hei (a
-// collection of two faces) installed.
+// under Wine, in a test machine with the URW standard faces (OpenType with
+// PostScript outlines), Liberation and WenQuanYi Micro Hei (a collection of
+// two faces) installed.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -51,7 +52,7 @@ TEST(GdiFonts, FamiliesAreListedPerCharacterSet) {
   EXPECT_TRUE(std::is_sorted(latin.begin(), latin.end()));
   std::string listed;
   for (const auto& f : latin) listed += f + "; ";
-  for (const char* family : {"Liberation Sans", "Liberation Serif", "Arial", "Times New Roman"})
+  for (const char* family : {"Nimbus Sans", "Liberation Sans", "Liberation Serif", "Arial", "Helvetica", "Times New Roman"})
     EXPECT_NE(std::find(latin.begin(), latin.end(), family), latin.end()) << family << " not in " << listed;
   const auto& chinese = InstalledFamilies(csGB2312);
   EXPECT_NE(std::find(chinese.begin(), chinese.end(), "WenQuanYi Micro Hei"), chinese.end());
@@ -64,8 +65,10 @@ TEST(GdiFonts, FacesReadAsFontsOfTheirOwn) {
     const char* Family;  // what FreeType reads in the data
     FT_ULong Char;
   } cases[] = {
-      // A system name that documents use, answered by its stand-in.
-      {"Arial", false, "Liberation Sans", 'A'},
+      // System names that documents use, answered by their stand-ins.
+      {"Arial", false, "Nimbus Sans", 'A'},
+      {"Helvetica", true, "Nimbus Sans", 'A'},
+      {"Times New Roman", false, "Nimbus Roman", 'A'},
       {"Liberation Sans", false, "Liberation Sans", 'A'},
       {"Liberation Sans", true, "Liberation Sans", 'A'},
       {"Liberation Mono", false, "Liberation Mono", '0'},

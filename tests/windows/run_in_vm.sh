@@ -2,6 +2,9 @@
 # Runs inside the test machine, in the payload folder: registers the server
 # in the fresh Wine prefix, records the registry, runs both script suites,
 # unregisters and records the registry again. Every result goes to out/.
+# Wine stores file names in the locale's character set: UTF-8, so that
+# names in any script can be written.
+export LANG=C.UTF-8
 CLSID='{7B80B66C-7A70-4A8E-A7C4-936A47B42AF0}'
 LIBID='{B17C8A74-A559-4748-9AA2-24511BF25A70}'
 mkdir -p out

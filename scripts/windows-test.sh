@@ -9,8 +9,8 @@
 #
 #   windows-test.sh WINDOWS_BUILD LINUX_BUILD
 #
-# The corpus files the suites use come from ../shared/corpus/pdfjs; without
-# them the suites cannot run and the script says so and stops (status 0).
+# The corpus files the script suites use come from ../shared/corpus/pdfjs;
+# without them the suites and their checks are skipped, and the rest runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,10 +19,12 @@ linux_build=$(cd "$2" && pwd)
 corpus=${QUARVEL_CORPUS_DIR:-$here/../shared/corpus}/pdfjs
 quarvel=$linux_build/bin/quarvel
 
+# The script suites need the corpus; the rest runs without it.
+suites=1
 for f in tracemonkey.pdf annotation-text-widget.pdf; do
   if [ ! -f "$corpus/$f" ]; then
-    echo "windows-test: the corpus file $f is absent; the Wine suites are skipped"
-    exit 0
+    echo "windows-test: the corpus file $f is absent; the script suites are skipped"
+    suites=0
   fi
 done
 
@@ -34,7 +36,9 @@ cp "$win_build/bin/QuarvelM.32.dll" "$win_build/bin/vennick.dll" "$win_build/bin
   "$win_build/bin/test_dispatch_client.exe" "$win_build/bin/test_fonts_gdi.exe" "$payload/"
 cp "$here/tests/windows/suite.vbs" "$here/tests/windows/suite.js" "$payload/"
 cp "$here/tests/windows/run_in_vm.sh" "$payload/run.sh"
-cp "$corpus/tracemonkey.pdf" "$corpus/annotation-text-widget.pdf" "$payload/data/"
+if [ $suites -eq 1 ]; then
+  cp "$corpus/tracemonkey.pdf" "$corpus/annotation-text-widget.pdf" "$payload/data/"
+fi
 cp "$here/samples/sample.pdf" "$payload/data/"
 
 results=${QUARVEL_WINDOWS_RESULTS:-$work/results}
@@ -49,7 +53,7 @@ fail() {
 }
 
 # Each suite's last line.
-for suite in vbs js; do
+for suite in $( [ $suites -eq 1 ] && echo vbs js ); do
   last=$(tr -d '\r' < "$results/$suite.txt" | grep -v '^$' | tail -1)
   echo "windows-test: $suite: $last"
   [[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || { fail "$suite suite"; tr -d '\r' < "$results/$suite.txt"; }
@@ -91,34 +95,47 @@ for k in unreg-progid unreg-clsid unreg-typelib unreg-user-progid; do
   grep -q "^$k.txt 0$" <<<"$steps" && fail "$k: the key is still there after unregistering"
 done
 
-# Pages: the same bytes as the Linux build writes for the same file, with
-# embedded fonts (tracemonkey.pdf) and with a standard face that is not
-# embedded (sample.pdf's Helvetica, read from the installed fonts: GDI's
-# there, fontconfig's here).
-(cd "$work" && "$quarvel" call Convert "$corpus/tracemonkey.pdf" "$work/linux-page.jpg" 1 > /dev/null)
-(cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-all.jpg" "0 50" > /dev/null)
-(cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-default.jpg" "" > /dev/null)
-for pair in vbs-page.jpg:linux-page.jpg js-page.jpg:linux-page.jpg vbs-all1.jpg:linux-all1.jpg \
-  vbs-all2.jpg:linux-all2.jpg js-all1.jpg:linux-default1.jpg js-all2.jpg:linux-default2.jpg; do
-  page=${pair%%:*}
-  if cmp -s "$results/$page" "$work/${pair#*:}"; then
-    echo "windows-test: $page is byte-identical to the Linux build's"
+# The compiled client's pages of sample.pdf (Helvetica, not embedded: read
+# from GDI's installed fonts there, from fontconfig's here), byte for byte.
+for pair in named-all.jpg:1 named-mixed.jpg:2; do
+  (cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-$pair.jpg" "${pair#*:} 40" > /dev/null)
+  if cmp -s "$results/${pair%%:*}" "$work/linux-$pair.jpg"; then
+    echo "windows-test: ${pair%%:*} is byte-identical to the Linux build's"
   else
-    fail "$page differs from the Linux build's page"
+    fail "${pair%%:*} differs from the Linux build's page"
   fi
 done
 
-# The filled forms, read by the Linux build.
-fields=$("$quarvel" fields "$results/vbs-filled.pdf" 2>&1 || true)
-grep -q "Tekstveld1\[0\]	text	Filled under Wine" <<<"$fields" || fail "the VBScript form lost its value"
-grep -q "Tekstveld2\[0\]	text	second" <<<"$fields" || fail "the VBScript form lost its second value"
-for form in vbs-filled.pdf js-filled.pdf; do
-  info=$(pdfinfo "$results/$form" 2>&1 || true)
-  grep -q "^Producer: *Orvanta$" <<<"$info" && grep -q "^Creator: *Orvanta$" <<<"$info" ||
-    fail "$form: the maker is not stamped into the saved file"
-done
-fields=$("$quarvel" fields "$results/js-filled.pdf" 2>&1 || true)
-grep -q "Tekstveld1\[0\]	text	Filled from JScript" <<<"$fields" || fail "the JScript form lost its value"
+if [ $suites -eq 1 ]; then
+  # Pages: the same bytes as the Linux build writes for the same file, with
+  # embedded fonts (tracemonkey.pdf) and with a standard face that is not
+  # embedded (sample.pdf's Helvetica, read from the installed fonts: GDI's
+  # there, fontconfig's here).
+  (cd "$work" && "$quarvel" call Convert "$corpus/tracemonkey.pdf" "$work/linux-page.jpg" 1 > /dev/null)
+  (cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-all.jpg" "0 50" > /dev/null)
+  (cd "$work" && "$quarvel" call Convert "$here/samples/sample.pdf" "$work/linux-default.jpg" "" > /dev/null)
+  for pair in vbs-page.jpg:linux-page.jpg js-page.jpg:linux-page.jpg vbs-all1.jpg:linux-all1.jpg \
+    vbs-all2.jpg:linux-all2.jpg js-all1.jpg:linux-default1.jpg js-all2.jpg:linux-default2.jpg; do
+    page=${pair%%:*}
+    if cmp -s "$results/$page" "$work/${pair#*:}"; then
+      echo "windows-test: $page is byte-identical to the Linux build's"
+    else
+      fail "$page differs from the Linux build's page"
+    fi
+  done
+
+  # The filled forms, read by the Linux build.
+  fields=$("$quarvel" fields "$results/vbs-filled.pdf" 2>&1 || true)
+  grep -q "Tekstveld1\[0\]	text	Filled under Wine" <<<"$fields" || fail "the VBScript form lost its value"
+  grep -q "Tekstveld2\[0\]	text	second" <<<"$fields" || fail "the VBScript form lost its second value"
+  for form in vbs-filled.pdf js-filled.pdf; do
+    info=$(pdfinfo "$results/$form" 2>&1 || true)
+    grep -q "^Producer: *Orvanta$" <<<"$info" && grep -q "^Creator: *Orvanta$" <<<"$info" ||
+      fail "$form: the maker is not stamped into the saved file"
+  done
+  fields=$("$quarvel" fields "$results/js-filled.pdf" 2>&1 || true)
+  grep -q "Tekstveld1\[0\]	text	Filled from JScript" <<<"$fields" || fail "the JScript form lost its value"
+fi
 
 if [ "$problems" -ne 0 ]; then
   echo "windows-test: $problems problem(s); the machine's output is in $results"

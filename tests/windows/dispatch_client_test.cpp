@@ -14,7 +14,7 @@
 
 namespace {
 
-const wchar_t* kCorpus = L"data\\";
+const wchar_t* kData = L"data\\";
 
 class Client : public ::testing::Test {
  protected:
@@ -88,9 +88,9 @@ TEST_F(Client, NamedArgumentsReachTheirParameters) {
   EXPECT_EQ(ids[1], 0);
   VARIANT r;
   VariantInit(&r);
-  ASSERT_EQ(Call(ids[0], DISPATCH_METHOD, {}, {{ids[1], std::wstring(kCorpus) + L"tracemonkey.pdf"}}, &r), S_OK);
+  ASSERT_EQ(Call(ids[0], DISPATCH_METHOD, {}, {{ids[1], std::wstring(kData) + L"sample.pdf"}}, &r), S_OK);
   EXPECT_EQ(r.vt, VT_I4);
-  EXPECT_EQ(r.lVal, 14);
+  EXPECT_EQ(r.lVal, 2);
 
   // Every argument named, in an order of the caller's choosing.
   ASSERT_EQ(Ids({L"Convert", L"DestFile", L"Params", L"SourceFile"}, ids), S_OK);
@@ -98,13 +98,13 @@ TEST_F(Client, NamedArgumentsReachTheirParameters) {
   EXPECT_EQ(ids[2], 2);
   EXPECT_EQ(ids[3], 0);
   EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {},
-                 {{ids[1], L"out\\named-all.jpg"}, {ids[2], L"1 40"}, {ids[3], std::wstring(kCorpus) + L"sample.pdf"}},
+                 {{ids[1], L"out\\named-all.jpg"}, {ids[2], L"1 40"}, {ids[3], std::wstring(kData) + L"sample.pdf"}},
                  nullptr),
             S_OK);
   EXPECT_TRUE(Exists(L"out\\named-all.jpg"));
 
   // The first argument by position, the others by name.
-  EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {std::wstring(kCorpus) + L"sample.pdf"},
+  EXPECT_EQ(Call(ids[0], DISPATCH_METHOD, {std::wstring(kData) + L"sample.pdf"},
                  {{ids[2], L"2 40"}, {ids[1], L"out\\named-mixed.jpg"}}, nullptr),
             S_OK);
   EXPECT_TRUE(Exists(L"out\\named-mixed.jpg"));
@@ -121,13 +121,13 @@ TEST_F(Client, NamedArgumentsReachTheirParameters) {
 // File names outside the ANSI code page reach the file system whole.
 TEST_F(Client, FileNamesInAnyScript) {
   const std::wstring source = L"out\\R\u00e9sum\u00e9 \u6587\u4ef6 \u03c0.pdf";
-  ASSERT_TRUE(CopyFileW((std::wstring(kCorpus) + L"annotation-text-widget.pdf").c_str(), source.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((std::wstring(kData) + L"sample.pdf").c_str(), source.c_str(), FALSE));
   std::vector<DISPID> ids;
   VARIANT r;
   VariantInit(&r);
   ASSERT_EQ(Ids({L"PageCount"}, ids), S_OK);
   ASSERT_EQ(Call(ids[0], DISPATCH_METHOD, {source}, {}, &r), S_OK);
-  EXPECT_EQ(r.lVal, 1);
+  EXPECT_EQ(r.lVal, 2);
 
   const std::wstring page = L"out\\\u0441\u0442\u0440\u0430\u043d\u0438\u0446\u0430.jpg";
   ASSERT_EQ(Ids({L"Convert"}, ids), S_OK);
@@ -161,7 +161,7 @@ TEST_F(Client, WrongNamesAndCountsAreRefused) {
   VARIANT r;
   VariantInit(&r);
   EXPECT_TRUE(FAILED(Call(0xCF, DISPATCH_METHOD, {}, {{7, L"x.pdf"}}, &r)));
-  EXPECT_EQ(Call(0xC9, DISPATCH_METHOD, {}, {{0, std::wstring(kCorpus) + L"sample.pdf"}, {1, L"out\\never.jpg"}}, &r),
+  EXPECT_EQ(Call(0xC9, DISPATCH_METHOD, {}, {{0, std::wstring(kData) + L"sample.pdf"}, {1, L"out\\never.jpg"}}, &r),
             DISP_E_BADPARAMCOUNT);
   EXPECT_FALSE(Exists(L"out\\never.jpg"));
 }
@@ -206,7 +206,7 @@ TEST_F(Client, TypeInformationDescribesTheMembers) {
 
 TEST_F(Client, ALateBoundFailureArrivesAsAnException) {
   // Late-bound, the failure arrives in the exception information.
-  const std::wstring source = std::wstring(kCorpus) + L"sample.pdf";
+  const std::wstring source = std::wstring(kData) + L"sample.pdf";
   VARIANT r;
   VariantInit(&r);
   std::wstring exception;
@@ -253,7 +253,7 @@ TEST_F(Client, TheFunctionTableWorksAndFailuresLeaveErrorInformation) {
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IClassFactory), S_FALSE);
   support->Release();
 
-  BSTR file = SysAllocString(L"data\\tracemonkey.pdf");
+  BSTR file = SysAllocString(L"data\\sample.pdf");
   LONG count = 0;
   VARIANT a0, a1, ret;
   VariantInit(&a0);
@@ -267,7 +267,7 @@ TEST_F(Client, TheFunctionTableWorksAndFailuresLeaveErrorInformation) {
   VARIANTARG* args2[] = {&a0, &a1};
   ASSERT_EQ(DispCallFunc(iface, pageCount, CC_STDCALL, VT_ERROR, 2, types2, args2, &ret), S_OK);
   EXPECT_EQ(ret.scode, S_OK);
-  EXPECT_EQ(count, 14);
+  EXPECT_EQ(count, 2);
 
   BSTR source = SysAllocString(L"data\\sample.pdf");
   BSTR dest = SysAllocString(L"no-such-folder\\x.jpg");
@@ -344,10 +344,10 @@ TEST_F(Client, AggregatesIntoAnOuterObject) {
   VariantInit(&arg);
   VariantInit(&r);
   arg.vt = VT_BSTR;
-  arg.bstrVal = SysAllocString(L"data\\tracemonkey.pdf");
+  arg.bstrVal = SysAllocString(L"data\\sample.pdf");
   DISPPARAMS dp = {&arg, nullptr, 1, 0};
   EXPECT_EQ(d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, &r, nullptr, nullptr), S_OK);
-  EXPECT_EQ(r.lVal, 14);
+  EXPECT_EQ(r.lVal, 2);
   VariantClear(&arg);
   d->Release();
   EXPECT_EQ(outer.refs, 1u);

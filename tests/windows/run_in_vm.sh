@@ -22,8 +22,11 @@ query "HKCR\\TypeLib\\$LIBID" reg-typelib.txt
 
 # cscript exits 0 whatever the script found: the last line of its output
 # is the result.
-wine cscript //nologo suite.vbs > out/vbs.txt 2>&1
-wine cscript //nologo suite.js > out/js.txt 2>&1
+# The suites need the corpus files (absent from some checkouts).
+if [ -f data/tracemonkey.pdf ]; then
+  wine cscript //nologo suite.vbs > out/vbs.txt 2>&1
+  wine cscript //nologo suite.js > out/js.txt 2>&1
+fi
 
 # A compiled client: named arguments, type and error information,
 # aggregation.

@@ -34,6 +34,8 @@ struct TRenderRequest {
   TKexOCGStateList OCGStates;
   TKexFloatRect Area;             // restricts the bitmap when set
   TPageEncoder Encoder;           // empty: the encoder of Options
+  int Threads = 0;                // of a page range: 1 draws and encodes in turn, 2 overlaps them,
+                                  // 0 decides by the machine (and QUARVEL_RENDER_THREADS)
 };
 
 // Raised when an output file of a page range cannot be created. The pages

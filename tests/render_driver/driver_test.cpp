@@ -118,5 +118,71 @@ TEST_F(RenderDriverTest, BmpAndUnsupportedOutputs) {
   EXPECT_EQ(errors, "Output option 5 is not supported");
 }
 
+// A range drawn with the encoding beside the drawing gives the same files,
+// bytes and texts, in the same page order, as one drawn and encoded in
+// turn: pages of several sizes (the bitmap is reused and replaced), text,
+// curves and a shading, a page that cannot be rendered and one whose
+// encoding fails.
+TEST_F(RenderDriverTest, PagesAreTheSameWithOneAndTwoThreads) {
+  const std::string font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+                           " /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0]"
+                           " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>";
+  const std::string text = "BT /F1 24 Tf 40 700 Td (Threads draw the same page) Tj ET 0 0 1 RG 3 w "
+                           "100 100 m 200 400 300 0 500 300 c S q 50 300 300 200 re W n /S sh Q";
+  auto doc = MakeDocument({{font, text},
+                           {"/MediaBox [0 0 300 200] " + font, text},
+                           {"/MediaBox [0 0 10000000 10000000]", ""},
+                           {font, kRedPage},
+                           {"/Rotate 90 " + font, text},
+                           {font, text}});
+  int calls = 0;
+  auto run = [&](int threads, const std::string& folder) {
+    std::filesystem::create_directory(dir_ / folder);
+    TRenderRequest request;
+    request.Threads = threads;
+    const TPageEncoder jpeg = EncoderForOption(kOutputJPEG, 96, 75);
+    calls = 0;
+    // The fourth encoded page (page 5) fails.
+    request.Encoder = [&](const draw::Bitmap& bitmap, std::string* error) -> TEncodedPage {
+      if (++calls == 4) {
+        *error = "full";
+        return std::nullopt;
+      }
+      return jpeg(bitmap, error);
+    };
+    std::string errors;
+    EXPECT_EQ(RenderDocumentToFile(*doc, request, 1, 6, Name(folder + "/p.jpg"), errors), 1);
+    return errors;
+  };
+  const std::string one = run(1, "one");
+  const std::string two = run(2, "two");
+  EXPECT_EQ(one, two);
+  EXPECT_EQ(one.find("Page 3: Page not rendered"), 0u) << one;
+  EXPECT_NE(one.find("\r\nPage 5: Page not written: encoding failed: full"), std::string::npos) << one;
+  for (const std::string name : {"p1.jpg", "p2.jpg", "p4.jpg", "p6.jpg"}) {
+    const Bytes a = Read("one/" + name);
+    EXPECT_FALSE(a.empty()) << name;
+    EXPECT_EQ(a, Read("two/" + name)) << name;
+  }
+  for (const std::string name : {"p3.jpg", "p5.jpg"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "one" / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "two" / name)) << name;
+  }
+}
+
+// With the encoding running beside the drawing, a file that cannot be
+// created still ends the range after the pages before it are written.
+TEST_F(RenderDriverTest, AFileThatCannotBeCreatedEndsAnOverlappedRange) {
+  auto doc = MakeDocument({{"", kRedPage}, {"", kRedPage}, {"", kRedPage}});
+  std::filesystem::create_directory(dir_ / "dir1");
+  std::filesystem::create_directory(dir_ / "dir2");
+  TRenderRequest request;
+  request.Threads = 2;
+  std::string errors;
+  EXPECT_THROW(RenderDocumentToFile(*doc, request, 1, 3, Name("dir%p/x.jpg"), errors), TRenderFileError);
+  EXPECT_GT(std::filesystem::file_size(dir_ / "dir1" / "x.jpg"), 0u);
+  EXPECT_GT(std::filesystem::file_size(dir_ / "dir2" / "x.jpg"), 0u);
+}
+
 }  // namespace
 }  // namespace quarvel::render

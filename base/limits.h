@@ -240,11 +240,16 @@ inline constexpr double kMaxSpacedTileCopies = 256;
 // allocation.
 inline constexpr int kMaxPaddedTileSide = 4096;
 
-// Bytes of decoded tile images one page surface keeps for reuse: an
+// Bytes of tinted tile images one page surface keeps for reuse: an
 // uncoloured pattern gets a tile per colour it is given, and a file can give
 // it a new colour for every fill. The cache starts over when a new tile
 // would pass this.
-inline constexpr int64_t kMaxTileCacheBytes = int64_t(256) << 20;
+inline constexpr int64_t kMaxTileCacheBytes = int64_t(16) << 20;
+
+// Bytes of rendered tiling-pattern cells a page keeps for reuse. A page can
+// name hundreds of patterns whose cells each cover the page; past this the
+// tiles used longest ago are let go and rendered again when used again.
+inline constexpr int64_t kMaxPatternTileBytes = int64_t(16) << 20;
 
 // Points of the glyph outlines one text object collects for its clip (text
 // rendering modes 4-7): every glyph shown in such a mode adds its outline,

@@ -32,7 +32,9 @@ void TKexPattern::Populate(TPDFDictionary* dict, TPDFStream* stream, TPDFIndRef*
   FTilingType = FPaintType = 0;
   FBBox = {};
   FXStep = FYStep = 0;
-  FTileImageData.clear();
+  if (FTileBudget != nullptr) FTileBudget->Forget(*this);
+  FTile.reset();
+  FRenderTile = nullptr;
   FTileScale = 1.0;
   FCoords = {};
   FDomain = {0, 1};

@@ -7,18 +7,22 @@
 // samples at the resolution the page needs (SampleFunction). A tiling
 // pattern only describes its cell: the interpreter renders the cell's
 // content into an image through the callback given to RenderTile, and the
-// surface tiles that image.
+// surface tiles that image. The tile images of a page's patterns share one
+// budget (TKexTileBudget): a tile let go for the budget's sake is rendered
+// again through the same callback when its pattern is used again.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/draw/brush.h"
+#include "platform/draw/image.h"
 #include "render/colour_manager.h"
 #include "render/object_access.h"
 #include "render/shading_colour.h"
@@ -48,14 +52,38 @@ struct TKexTileCell {
   double Height = 0;
 };
 
-// A rendered tile: BMP data of the cell and the scale it was rendered at
-// relative to the page's resolution (1.0 when the same).
+// A rendered tile: the cell's image (premultiplied blue, green, red and
+// alpha) and the scale it was rendered at relative to the page's
+// resolution (1.0 when the same).
 struct TKexTileImage {
-  pdf::TBytes Data;
+  std::shared_ptr<const draw::Image> Image;
   double Scale = 1.0;
 };
 
 class TKexPattern;
+
+// The tile images that a page's patterns keep, within a number of bytes:
+// when a new tile passes it, the tiles used longest ago are let go. A
+// tile still in use by the surface lives on there until that use ends.
+class TKexTileBudget {
+ public:
+  explicit TKexTileBudget(int64_t limit) : FLimit(limit) {}
+  TKexTileBudget(const TKexTileBudget&) = delete;
+  TKexTileBudget& operator=(const TKexTileBudget&) = delete;
+
+  // pattern now keeps a tile of bytes; it is the newest.
+  void Kept(const TKexPattern& pattern, int64_t bytes);
+  // pattern's tile was used: it is the newest.
+  void Used(const TKexPattern& pattern);
+  // pattern keeps no tile any more.
+  void Forget(const TKexPattern& pattern);
+  int64_t Bytes() const { return FBytes; }
+
+ private:
+  std::list<std::pair<const TKexPattern*, int64_t>> FOrder;  // the oldest first
+  int64_t FBytes = 0;
+  int64_t FLimit;
+};
 
 // Supplied by the interpreter: runs the pattern's content (GetContent, with
 // the resources of GetSource) over cell and returns the image, or nothing
@@ -67,6 +95,7 @@ class TKexPattern {
   // manager is borrowed and outlives the pattern.
   explicit TKexPattern(TPDFColorManager* manager, TPDFObjectAccess access = {})
       : FColorManager(manager), FAccess(std::move(access)) {}
+  ~TKexPattern();
   TKexPattern(const TKexPattern&) = delete;
   TKexPattern& operator=(const TKexPattern&) = delete;
 
@@ -81,9 +110,15 @@ class TKexPattern {
   // The cell a tile image covers: the box, at most one step wide and high.
   TKexTileCell GetTileCell() const;
   // Renders the tile through render when the pattern is a usable tiling
-  // pattern with a stream; keeps the image and its scale. False when
-  // nothing was kept.
-  bool RenderTile(const TKexTileRenderEvent& render);
+  // pattern with a stream; keeps the image and its scale, and render for
+  // rendering it again. False when nothing was kept. budget (borrowed,
+  // outliving the pattern) accounts for the tile when given.
+  bool RenderTile(const TKexTileRenderEvent& render, TKexTileBudget* budget = nullptr);
+  // The tile image, rendered again when the budget let it go; nullptr
+  // when there is none.
+  std::shared_ptr<const draw::Image> GetTile() const;
+  // Lets the tile go (the budget calls this); GetTile renders it again.
+  void DropTile() const { FTile.reset(); }
 
   TKexPaintKind GetPatternType() const { return FPatternType; }
   TPDFPatternType GetPDFPatternType() const { return FPDFPatternType; }
@@ -121,7 +156,6 @@ class TKexPattern {
   int GetRGBCount() const { return static_cast<int>(FRGBList.size()); }
   double GetRGB(int sample, int component) const;  // components 0 red, 1 green, 2 blue
 
-  const pdf::TBytes& GetTileImageData() const { return FTileImageData; }
   double GetTileScale() const { return FTileScale; }
 
   // 0 for the drawing surface of this system.
@@ -152,8 +186,10 @@ class TKexPattern {
   std::array<double, 4> FBBox{};
   double FXStep = 0;
   double FYStep = 0;
-  pdf::TBytes FTileImageData;
+  mutable std::shared_ptr<const draw::Image> FTile;
   double FTileScale = 1.0;
+  TKexTileRenderEvent FRenderTile;
+  TKexTileBudget* FTileBudget = nullptr;
 
   std::array<double, 6> FCoords{};
   std::array<double, 2> FDomain{0, 1};

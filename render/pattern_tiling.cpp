@@ -2,11 +2,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/draw/image.h"
 #include "render/pattern.h"
 
 namespace quarvel::render {
 
 using namespace quarvel::pdf;
+
+namespace {
+
+int64_t TileBytes(const draw::Image& image) {
+  return int64_t(image.width()) * image.height() * draw::Image::kBytesPerPixel;
+}
+
+}  // namespace
 
 void TKexPattern::SetUpTiling(TPDFDictionary* dict) {
   FTilingType = FAccess.Integer(dict->FindValueByKeyName("TilingType"), 0);
@@ -32,13 +41,69 @@ TKexTileCell TKexPattern::GetTileCell() const {
           std::min(FBBox[3] - FBBox[1], std::fabs(FYStep))};
 }
 
-bool TKexPattern::RenderTile(const TKexTileRenderEvent& render) {
+TKexPattern::~TKexPattern() {
+  if (FTileBudget != nullptr) FTileBudget->Forget(*this);
+}
+
+bool TKexPattern::RenderTile(const TKexTileRenderEvent& render, TKexTileBudget* budget) {
   if (FPatternType != pkTileImage || FStream == nullptr || !render) return false;
   std::optional<TKexTileImage> image = render(*this, GetTileCell());
-  if (!image || image->Data.empty() || !(image->Scale > 0) || !std::isfinite(image->Scale)) return false;
-  FTileImageData = std::move(image->Data);
+  if (!image || image->Image == nullptr || !(image->Scale > 0) || !std::isfinite(image->Scale)) return false;
+  if (FTileBudget != nullptr) FTileBudget->Forget(*this);
+  FTile = std::move(image->Image);
   FTileScale = image->Scale;
+  FRenderTile = render;
+  FTileBudget = budget;
+  if (FTileBudget != nullptr) FTileBudget->Kept(*this, TileBytes(*FTile));
   return true;
+}
+
+std::shared_ptr<const draw::Image> TKexPattern::GetTile() const {
+  if (FTile != nullptr) {
+    if (FTileBudget != nullptr) FTileBudget->Used(*this);
+    return FTile;
+  }
+  if (!FRenderTile) return nullptr;
+  // Let go for the budget: the same content over the same cell gives the
+  // same image again.
+  std::optional<TKexTileImage> image = FRenderTile(*this, GetTileCell());
+  if (!image || image->Image == nullptr) return nullptr;
+  FTile = std::move(image->Image);
+  if (FTileBudget != nullptr) FTileBudget->Kept(*this, TileBytes(*FTile));
+  return FTile;
+}
+
+void TKexTileBudget::Kept(const TKexPattern& pattern, int64_t bytes) {
+  Forget(pattern);
+  FOrder.emplace_back(&pattern, bytes);
+  FBytes += bytes;
+  // The newest tile stays even when it alone passes the limit: it is
+  // about to be used.
+  while (FBytes > FLimit && FOrder.front().first != &pattern) {
+    const auto [oldest, size] = FOrder.front();
+    FOrder.pop_front();
+    FBytes -= size;
+    oldest->DropTile();
+  }
+}
+
+void TKexTileBudget::Used(const TKexPattern& pattern) {
+  for (auto it = FOrder.begin(); it != FOrder.end(); ++it) {
+    if (it->first == &pattern) {
+      FOrder.splice(FOrder.end(), FOrder, it);
+      return;
+    }
+  }
+}
+
+void TKexTileBudget::Forget(const TKexPattern& pattern) {
+  for (auto it = FOrder.begin(); it != FOrder.end(); ++it) {
+    if (it->first == &pattern) {
+      FBytes -= it->second;
+      FOrder.erase(it);
+      return;
+    }
+  }
 }
 
 }  // namespace quarvel::render

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/limits.h"
 #include "pdf/syntax/syntax.h"
 #include "render/glyph_mask_cache.h"
 #include "render/annotation_service.h"
@@ -183,6 +184,8 @@ class TPDFRendererCore {
   std::unordered_map<const pdf::TPDFObject*, TPDFColorSpaceHandle> FResolvedSpaces;
   std::deque<TPDFColorSpaceHandle> FPatternBases;
   std::unordered_map<const pdf::TPDFDictionary*, std::unique_ptr<TPDFFontResource>> FFontResources;
+  // The budget outlives the patterns that report to it.
+  TKexTileBudget FTileBudget{limits::kMaxPatternTileBytes};
   std::vector<std::unique_ptr<TKexPattern>> FPatterns;
   std::unordered_map<const pdf::TPDFStream*, std::shared_ptr<const TPDFICCTransform>> FICCTransforms;
   // Shading work of the page, shared by all its surfaces.

@@ -36,7 +36,8 @@ TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesVi
   auto pattern = std::make_unique<TKexPattern>(&FColorManager, FAccess);
   pattern->Populate(source, stream, ref);
   if (surface.Model() == pmGDIPlus && stream != nullptr && pattern->GetPatternType() == pkTileImage) {
-    pattern->RenderTile([this](const TKexPattern& p, const TKexTileCell& cell) { return RenderPatternCell(p, cell); });
+    pattern->RenderTile([this](const TKexPattern& p, const TKexTileCell& cell) { return RenderPatternCell(p, cell); },
+                        &FTileBudget);
   }
   FPatterns.push_back(std::move(pattern));
   return FPatterns.back().get();
@@ -113,7 +114,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   for (int y = 0; y < height; ++y) {
     std::memcpy(tile->Row(y), bitmap->Row(y), size_t(width) * draw::Image::kBytesPerPixel);
   }
-  return TKexTileImage{EncodeTileBmp(*tile), dpi / d};
+  return TKexTileImage{std::shared_ptr<const draw::Image>(std::move(tile)), dpi / d};
 }
 
 }  // namespace quarvel::render

@@ -12,6 +12,7 @@
 // to size pens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,13 +31,6 @@
 #include "render/surface_settings.h"
 
 namespace quarvel::render {
-
-// Tile images as BMP data: 32 bits a pixel, premultiplied B, G, R and
-// alpha, rows bottom-up.
-pdf::TBytes EncodeTileBmp(const draw::Image& image);
-// That format, or a 24-bit BMP (opaque), as an image; nullptr for anything
-// else or for data shorter than its header says.
-std::unique_ptr<draw::Image> DecodeTileBmp(const pdf::TBytes& data);
 
 class TPDFPicasso final : public TPDFGenericCanvas {
  public:
@@ -203,6 +197,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
     if (masked) LeaveMaskedPaint();
   }
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
+  // The surface holds the image until two more tiles have been asked for
+  // (a fill and a stroke brush may be in hand at once).
   const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();
   void SetImageQuality();
@@ -271,15 +267,18 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // One entry per open group: its soft mask's coverage, or nullptr.
   std::vector<std::unique_ptr<draw::Mask>> FGroupMasks;
 
-  // Tile images decoded from the patterns' BMP data, by pattern and tint
-  // (uncoloured patterns only; coloured ones use tint 0).
+  // Tinted copies of uncoloured patterns' tiles, by pattern and tint, with
+  // the tile each was made from.
   struct TTile {
-    const void* Data = nullptr;
-    std::unique_ptr<draw::Image> Image;
+    std::weak_ptr<const draw::Image> Source;
+    std::shared_ptr<const draw::Image> Image;
     int64_t Bytes = 0;
   };
   std::map<std::pair<const TKexPattern*, TColorRef>, TTile> FTiles;
   int64_t FTileBytes = 0;  // of all images in FTiles
+  // The tiles of the last brushes made.
+  std::array<std::shared_ptr<const draw::Image>, 2> FBrushTiles;
+  size_t FNextBrushTile = 0;
 };
 
 }  // namespace quarvel::render

@@ -2,6 +2,8 @@
 // and handed to the tile renderer.
 #include <gtest/gtest.h>
 
+#include "platform/draw/image.h"
+
 #include <algorithm>
 #include <string>
 
@@ -234,30 +236,36 @@ TEST_F(PatternTest, TilingPatternDescribesItsCell) {
   EXPECT_EQ(cell.Height, 40);
 }
 
+// A tile image of width x 1 pixels.
+TKexTileImage TileOf(int width, double scale = 1.0) {
+  return TKexTileImage{std::shared_ptr<const draw::Image>(draw::Image::Create(width, 1)), scale};
+}
+
 TEST_F(PatternTest, TileIsRenderedThroughTheCallback) {
   auto p = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 20 20] /XStep 8 /YStep -30 >>",
                             "content"));
   ASSERT_EQ(p->GetPatternType(), pkTileImage);
   int calls = 0;
+  const TKexTileImage tile = TileOf(3, 0.5);
   const auto render = [&](const TKexPattern& pattern, const TKexTileCell& cell) -> std::optional<TKexTileImage> {
     ++calls;
     EXPECT_EQ(&pattern, p.get());
     EXPECT_EQ(cell.Width, 8);
     EXPECT_EQ(cell.Height, 20);
-    return TKexTileImage{"BM-image", 0.5};
+    return tile;
   };
   EXPECT_TRUE(p->RenderTile(render));
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(p->GetTileImageData(), "BM-image");
+  EXPECT_EQ(p->GetTile(), tile.Image);
   EXPECT_EQ(p->GetTileScale(), 0.5);
 
   // A render that fails, or a scale that cannot be used, keeps nothing.
   auto q = Populated(Stream("<< /PatternType 1 /TilingType 1 /BBox [0 0 20 20] >>", "content"));
   EXPECT_FALSE(q->RenderTile([](const TKexPattern&, const TKexTileCell&) { return std::optional<TKexTileImage>(); }));
   EXPECT_FALSE(q->RenderTile([](const TKexPattern&, const TKexTileCell&) {
-    return std::optional<TKexTileImage>(TKexTileImage{"BM", 0.0});
+    return std::optional<TKexTileImage>(TileOf(2, 0.0));
   }));
-  EXPECT_TRUE(q->GetTileImageData().empty());
+  EXPECT_EQ(q->GetTile(), nullptr);
   EXPECT_EQ(q->GetTileScale(), 1.0);
 
   // A pattern dictionary without a stream has no content to render.
@@ -265,6 +273,53 @@ TEST_F(PatternTest, TileIsRenderedThroughTheCallback) {
   EXPECT_EQ(noContent->GetPatternType(), pkTileImage);
   EXPECT_FALSE(noContent->RenderTile(render));
   EXPECT_EQ(calls, 1);
+}
+
+// The tiles of a page's patterns stay within their budget: the tile used
+// longest ago is let go, and rendered again through its callback when its
+// pattern is used again. A tile in use outlives its letting go.
+TEST_F(PatternTest, TilesStayWithinTheirBudget) {
+  TKexTileBudget budget(3 * 40);  // three tiles of 10 x 1 pixels
+  std::vector<std::unique_ptr<TKexPattern>> patterns;
+  std::vector<int> renders(4);
+  for (int i = 0; i < 4; ++i) {
+    patterns.push_back(Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c")));
+    ASSERT_TRUE(patterns.back()->RenderTile(
+        [&renders, i](const TKexPattern&, const TKexTileCell&) -> std::optional<TKexTileImage> {
+          ++renders[i];
+          return TileOf(10);
+        },
+        &budget));
+    if (i == 0) {
+      const std::shared_ptr<const draw::Image> held = patterns[0]->GetTile();
+      EXPECT_EQ(held->width(), 10);
+    }
+    if (i == 1) patterns[0]->GetTile();  // the first is used again: the second is now the oldest
+  }
+  EXPECT_EQ(budget.Bytes(), 3 * 40);
+  EXPECT_EQ(renders, (std::vector<int>{1, 1, 1, 1}));
+  std::shared_ptr<const draw::Image> again = patterns[1]->GetTile();  // let go, rendered again
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(renders, (std::vector<int>{1, 2, 1, 1}));
+  EXPECT_EQ(budget.Bytes(), 3 * 40);
+  patterns[3]->GetTile();  // kept: the third is now the oldest
+  EXPECT_EQ(renders, (std::vector<int>{1, 2, 1, 1}));
+  patterns[0]->GetTile();  // let go when the second came back
+  EXPECT_EQ(renders, (std::vector<int>{2, 2, 1, 1}));
+  patterns[2]->GetTile();  // let go just now; the second goes in its place
+  EXPECT_EQ(renders, (std::vector<int>{2, 2, 2, 1}));
+  EXPECT_EQ(again->width(), 10) << "the image in hand outlives its letting go";
+
+  // A tile larger than the whole budget is still kept while it is newest.
+  auto big = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c"));
+  ASSERT_TRUE(big->RenderTile([](const TKexPattern&, const TKexTileCell&) { return std::optional(TileOf(100)); },
+                              &budget));
+  EXPECT_NE(big->GetTile(), nullptr);
+  EXPECT_EQ(budget.Bytes(), 400);
+  // Patterns that go leave the budget.
+  big.reset();
+  patterns.clear();
+  EXPECT_EQ(budget.Bytes(), 0);
 }
 
 TEST_F(PatternTest, UnusableTilingCellsPaintNothing) {
@@ -288,7 +343,7 @@ TEST_F(PatternTest, UnusableTilingCellsPaintNothing) {
     bool called = false;
     EXPECT_FALSE(p->RenderTile([&](const TKexPattern&, const TKexTileCell&) {
       called = true;
-      return std::optional<TKexTileImage>(TKexTileImage{"BM", 1.0});
+      return std::optional<TKexTileImage>(TileOf(1));
     })) << body;
     EXPECT_FALSE(called) << body;
   }

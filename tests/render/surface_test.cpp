@@ -63,35 +63,6 @@ TEST(SurfaceSettings, ModelFollowsTheLibraryName) {
   EXPECT_EQ(surface.GetCurrentClipRegion(), 0);  // no clip in that model
 }
 
-TEST(SurfaceSettings, TileImagesRoundTripThroughBmp) {
-  auto bitmap = draw::Bitmap::Create(3, 2);
-  bitmap->Fill(draw::kWhite);
-  bitmap->SetPixel(0, 0, draw::MakeRgb(255, 0, 0));
-  bitmap->SetPixel(2, 1, draw::MakeRgb(0, 0, 255));
-  const std::vector<uint8_t> bmp = draw::EncodeBmp(*bitmap);
-  pdf::TBytes data(bmp.begin(), bmp.end());
-  auto image = DecodeTileBmp(data);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->width(), 3);
-  EXPECT_EQ(image->Pixel(0, 0), draw::MakeRgb(255, 0, 0));
-  EXPECT_EQ(image->Pixel(2, 1), draw::MakeRgb(0, 0, 255));
-  EXPECT_EQ(image->Pixel(1, 1), draw::kWhite);
-  EXPECT_EQ(DecodeTileBmp(data.substr(0, data.size() - 1)), nullptr);
-  EXPECT_EQ(DecodeTileBmp("BM"), nullptr);
-  data[28] = 16;  // another pixel format
-  EXPECT_EQ(DecodeTileBmp(data), nullptr);
-
-  // Our own tiles keep their alpha.
-  auto tile = draw::Image::Create(2, 2);
-  tile->SetPixel(1, 0, draw::MakeArgb(128, 255, 0, 0));
-  tile->SetPixel(0, 1, draw::kBlack);
-  auto back = DecodeTileBmp(EncodeTileBmp(*tile));
-  ASSERT_NE(back, nullptr);
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) EXPECT_EQ(back->Pixel(x, y), tile->Pixel(x, y)) << x << "," << y;
-  }
-}
-
 TEST(SurfaceSettings, ShapesReplayUnderAMatrix) {
   auto bitmap = draw::Bitmap::Create(10, 10);
   bitmap->Fill(draw::kWhite);

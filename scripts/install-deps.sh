@@ -19,6 +19,9 @@ PACKAGES=(
   # the Chinese and Korean faces (SimSun, MingLiU, Dotum, Batang, ...).
   fonts-wqy-microhei
   qpdf mupdf-tools poppler-utils python3
+  # /usr/bin/time, whose -v report gives the peak memory of each run in
+  # bench/corpus_bench.py.
+  time
   libjpeg-turbo-progs python3-numpy
   # JBIG2 images (the decoder library and its command-line tool, an oracle
   # for the tests), and libtiff's tools, which make the CCITT fixtures.

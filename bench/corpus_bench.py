@@ -41,6 +41,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -111,15 +112,29 @@ def run_measured(argv, timeout, scratch, time_bin):
         t0 = time.perf_counter()
         proc = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                 start_new_session=True)
+        # A blocking wait, with a watchdog for the timeout: Popen.wait with a
+        # timeout polls at growing intervals (up to 50 ms), which would round
+        # short runs up to the next poll.
+        expired = threading.Event()
+
+        def watchdog():
+            expired.set()
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+        timer = threading.Timer(timeout, watchdog)
+        timer.start()
         try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            timed_out = True
-            kill_group(proc)
+            proc.wait()
         except BaseException:
             kill_group(proc)
             raise
+        finally:
+            timer.cancel()
         seconds = time.perf_counter() - t0
+        timed_out = expired.is_set()
     rss = sig = None
     code = proc.returncode
     if time_bin and os.path.exists(time_file):

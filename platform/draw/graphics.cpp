@@ -39,7 +39,24 @@ void Graphics::End() {
   for (OpenGroup& group : groups_) group.layered = false;
   cairo_destroy(cr_);
   cr_ = cairo_create(target_.surface());
+  frame_saves_.assign(1, 0);
+  clip_saves_.assign(clip_.size(), kNoSave);
   ApplyClip(cr_);
+}
+
+void Graphics::DropFrameSaves() {
+  const size_t frame = frame_saves_.size() - 1;
+  for (size_t i = 0; i < frame_saves_.back(); ++i) cairo_restore(cr_);
+  frame_saves_.back() = 0;
+  for (size_t& save : clip_saves_) {
+    if (save == frame) save = kNoSave;
+  }
+}
+
+void Graphics::PopFrame() {
+  if (frame_saves_.size() < 2) return;
+  DropFrameSaves();
+  frame_saves_.pop_back();
 }
 
 void Graphics::ApplyClip(cairo_t* cr) const {
@@ -192,6 +209,9 @@ bool Graphics::IntersectClip(const Path& path) {
     return false;
   } else {
     entries.push_back(std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_}));
+    cairo_save(cr_);
+    clip_saves_.push_back(frame_saves_.size() - 1);
+    ++frame_saves_.back();
   }
   Begin();
   cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
@@ -203,12 +223,37 @@ bool Graphics::IntersectClip(const Path& path) {
 }
 
 void Graphics::ResetClip() {
+  DropFrameSaves();
   clip_ = ClipRegion();
+  clip_saves_.clear();
   cairo_reset_clip(cr_);
 }
 
 void Graphics::SetClip(const ClipRegion& region) {
   if (region == clip_) return;
+  const auto& now = clip_.entries_;
+  const auto& to = region.entries_;
+  const size_t n = now.size(), k = to.size();
+  size_t common = 0;
+  while (common < n && common < k && now[common] == to[common]) ++common;
+  // Fewer of the same paths, each applied after a save in this frame: the
+  // saves are restored, the latest first.
+  const size_t frame = frame_saves_.size() - 1;
+  bool restorable = common == k;
+  for (size_t i = k; restorable && i < n; ++i) restorable = clip_saves_[i] == frame;
+  if (restorable) {
+    for (size_t i = k; i < n; ++i) cairo_restore(cr_);
+    frame_saves_.back() -= n - k;
+    clip_saves_.resize(k);
+    clip_ = region;
+    End();
+    return;
+  }
+  // Otherwise every path is applied anew. Saves of the paths both clips
+  // begin with stay good (a save holds the clip of the paths before it).
+  DropFrameSaves();
+  clip_saves_.resize(common);
+  clip_saves_.resize(k, kNoSave);
   clip_ = region;
   ApplyClip(cr_);
   End();

@@ -129,6 +129,22 @@ class Graphics {
   void End();
   void Skip() { ++skipped_; }
   void ApplyClip(cairo_t* cr) const;
+  // Clip paths are applied after a save of the rasteriser's state, so that
+  // going back to a clip of fewer paths (the end of a nested state, of a
+  // shading's box) restores saves instead of replaying every path.
+  // clip_saves_[i] is the frame whose save was made just before
+  // clip_.entries_[i] was applied, or kNoSave. Frame 0 is the bitmap; each
+  // layer pushed opens one above, whose saves must all be restored before
+  // the layer is popped. frame_saves_ counts the saves open in each frame.
+  static constexpr size_t kNoSave = static_cast<size_t>(-1);
+  std::vector<size_t> clip_saves_;
+  std::vector<size_t> frame_saves_{0};
+  // Restores every save of the current frame (the clip goes back to the
+  // frame's own); their entries keep no save.
+  void DropFrameSaves();
+  // A layer was pushed; a layer is about to be popped.
+  void PushFrame() { frame_saves_.push_back(0); }
+  void PopFrame();
   // The pixels drawing lands on: the bitmap, or the layer of the innermost
   // open group. Layer pixel (x + offset_x, y + offset_y) is bitmap pixel
   // (x, y), for x in [left, right) and y in [top, bottom).
@@ -160,6 +176,8 @@ class Graphics {
     uint8_t mask_outside = 0;
     // A knockout group that is not isolated: its backdrop as it began.
     std::shared_ptr<cairo_pattern_t> initial;
+    // The clip when the layer was pushed, which popping it brings back.
+    ClipRegion clip;
   };
   // Whether drawing now goes into a knockout group (and not already
   // through KnockoutDraw).

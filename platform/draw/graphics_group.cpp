@@ -57,6 +57,7 @@ void Graphics::BeginGroup(const GroupStyle& style) {
   // lies below, which is exact for normal blending.
   group.backdrop = group.layered && !style.isolated && style.blend == BlendMode::kNormal;
   group.outer_blend = blend_;
+  if (group.layered) group.clip = clip_;
   groups_.push_back(group);
   blend_ = BlendMode::kNormal;
   if (!group.layered) return;
@@ -64,6 +65,7 @@ void Graphics::BeginGroup(const GroupStyle& style) {
   cairo_surface_t* below = cairo_get_group_target(cr_);
   cairo_surface_reference(below);
   cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+  PushFrame();
   if (group.backdrop) {
     cairo_surface_flush(below);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
@@ -112,7 +114,9 @@ void Graphics::KnockoutDraw(const Path& shape, const Pen* pen, const std::functi
   // The drawing goes onto the group's initial backdrop (nothing for an
   // isolated group) with its own blend mode...
   Begin();
+  const ClipRegion pushed = clip_;
   cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+  PushFrame();
   if (group->initial != nullptr) {
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(cr_, group->initial.get());
@@ -125,8 +129,11 @@ void Graphics::KnockoutDraw(const Path& shape, const Pen* pen, const std::functi
   knockout_element_ = false;
   // ...and that replaces the layer where the drawing's shape covers it.
   Begin();
+  PopFrame();
   internal::PatternPtr composed(cairo_pop_group(cr_));
-  ApplyClip(cr_);
+  // Popping brought back the clip of the push; only a clip changed since
+  // is applied anew.
+  if (!(clip_ == pushed)) ApplyClip(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   bool dash_ignored = false;
   if (pen == nullptr) {
@@ -150,10 +157,11 @@ void Graphics::EndGroup() {
   blend_ = group.outer_blend;
   if (!group.layered) return;
   Begin();
+  PopFrame();
   internal::PatternPtr layer(cairo_pop_group(cr_));
-  // Popping brought back the context of BeginGroup; the clip is the one
-  // current now.
-  ApplyClip(cr_);
+  // Popping brought back the context of BeginGroup with its clip; the
+  // clip is the one current now, applied anew only when it changed since.
+  if (!(clip_ == group.clip)) ApplyClip(cr_);
   cairo_set_operator(cr_, group.backdrop ? CAIRO_OPERATOR_SOURCE : internal::BlendOperator(group.blend));
   cairo_set_source(cr_, layer.get());
   std::unique_ptr<Mask> faded;

@@ -130,5 +130,83 @@ TEST(Clip, RegionsStayBounded) {
   EXPECT_EQ(PaintedThroughClip(&g, bitmap.get()), inTriangle);
 }
 
+// A clip set back to fewer of its paths is restored from saves of the
+// rasteriser's state instead of being applied anew. Checked against clips
+// applied from scratch: after every step of a long random sequence of
+// intersections (nested, merged rectangles, curved shapes), restorations
+// to earlier clips, resets, layers and knockout drawing, the clip's
+// visible bounds agree with those of a fresh context given the same
+// region (outside layers); without layers, every fill's pixels agree too.
+TEST(Clip, RestoringEarlierClipsMatchesApplyingThemAnew) {
+  for (const bool layers : {false, true}) {
+    SCOPED_TRACE(layers ? "with layers" : "without layers");
+    auto bitmap = WhiteBitmap(64, 64);
+    auto expected = WhiteBitmap(64, 64);
+    Graphics g(*bitmap);
+    std::vector<ClipRegion> saved{g.GetClip()};
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    int open = 0;
+    for (int step = 0; step < 600; ++step) {
+      const uint32_t op = next(layers ? 9 : 7);
+      if (op <= 1) {
+        const double x = next(48), y = next(48);
+        if (next(3) == 0) {
+          Path round;
+          round.MoveTo({x, y + 8});
+          round.CurveTo({x, y}, {x + 16, y}, {x + 16, y + 8});
+          round.CurveTo({x + 16, y + 16}, {x, y + 16}, {x, y + 8});
+          round.Close();
+          g.IntersectClip(round);
+        } else {
+          g.IntersectClip(RectPath(x, y, 4 + next(40), 4 + next(40)));
+        }
+        saved.push_back(g.GetClip());
+      } else if (op <= 3) {
+        g.SetClip(saved[next(static_cast<uint32_t>(saved.size()))]);
+      } else if (op == 4) {
+        if (next(8) == 0) g.ResetClip();
+      } else if (op <= 6) {
+        const Argb colour = MakeRgb(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)));
+        g.FillRect({0, 0, 64, 64}, SolidBrush{colour});
+        if (!layers) {
+          Graphics fresh(*expected);
+          fresh.SetClip(g.GetClip());
+          fresh.FillRect({0, 0, 64, 64}, SolidBrush{colour});
+        }
+      } else if (op == 7 && open < 4) {
+        GroupStyle style;
+        style.opacity = 0.5;
+        style.knockout = next(2) == 0;
+        g.BeginGroup(style);
+        ++open;
+      } else if (open > 0) {
+        g.EndGroup();
+        --open;
+      }
+      // Inside a layer the rasteriser reports the layer's own extents.
+      if (open > 0) continue;
+      auto scratch = WhiteBitmap(64, 64);
+      Graphics fresh(*scratch);
+      fresh.SetClip(g.GetClip());
+      const Rect a = g.VisibleClipBounds(), b = fresh.VisibleClipBounds();
+      ASSERT_EQ(a.x, b.x) << "step " << step;
+      ASSERT_EQ(a.y, b.y) << "step " << step;
+      ASSERT_EQ(a.width, b.width) << "step " << step;
+      ASSERT_EQ(a.height, b.height) << "step " << step;
+    }
+    while (open-- > 0) g.EndGroup();
+    EXPECT_EQ(g.recoveries(), 0u);
+    if (!layers) {
+      for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(bitmap->Pixel(x, y), expected->Pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::draw

@@ -27,7 +27,7 @@ namespace pf = quarvel::platform::fonts;
 namespace {
 
 // sfnt data with TrueType outlines: version 1.0, "true", or a collection.
-bool IsTrueTypeData(const std::vector<uint8_t>& data) {
+bool IsTrueTypeData(std::span<const uint8_t> data) {
   if (data.size() < 4) return false;
   const std::string_view tag(reinterpret_cast<const char*>(data.data()), 4);
   return tag == std::string_view("\x00\x01\x00\x00", 4) || tag == "true" || tag == "ttcf";

@@ -75,11 +75,11 @@ TSharedBytes TFontObjects::Data(TPDFStream* stream) {
 }
 
 TFontBytes TFontObjects::Program(TPDFStream* stream) {
-  if (stream == nullptr) return std::make_shared<const std::vector<uint8_t>>();
+  if (stream == nullptr) return ShareBytes({});
   TFontBytes& slot = FPrograms[stream];
   if (slot == nullptr) {
     const TBytes data = stream->GetDecodedStream();
-    slot = std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
+    slot = ShareBytes(std::vector<uint8_t>(data.begin(), data.end()));
   }
   return slot;
 }

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/shared_bytes.h"
 #include "pdf/fonts/glyph_source.h"
 
 namespace quarvel::pdf::fonts {
 
-using TFontBytes = std::shared_ptr<const std::vector<uint8_t>>;
+using TFontBytes = quarvel::TSharedByteSpan;
 using TEncodingNames = std::array<std::string, 256>;
 
 // sfnt data: embedded TrueType programs, installed fonts and the built-in

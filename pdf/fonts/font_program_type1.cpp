@@ -109,8 +109,7 @@ std::unique_ptr<TPDFType1Decoder> TPDFType1Decoder::LoadCFF(TFontBytes data) {
     // wrapped face stays.
     std::vector<uint8_t> table = face->SfntTable(TTAG_CFF);
     if (!table.empty()) {
-      auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(table));
-      if (auto bare = TFreeTypeFace::Open(bytes, {"cff"})) face = std::move(bare);
+      if (auto bare = TFreeTypeFace::Open(ShareBytes(std::move(table)), {"cff"})) face = std::move(bare);
     }
   }
   std::unique_ptr<TPDFType1Decoder> decoder(new TPDFType1Decoder());

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shared_bytes.h"
 #include "pdf/fonts/word_pair_list.h"
 
 namespace quarvel::pdf::fonts {
@@ -98,6 +99,6 @@ std::optional<std::string> PredefinedCMapText(std::string_view name);
 
 // The built-in dingbats TrueType font (cmaps (1,0) and (3,0), post names
 // "a1", "a2", ...), unpacked once per process.
-std::shared_ptr<const std::vector<uint8_t>> BuiltinDingbatsFont();
+TSharedByteSpan BuiltinDingbatsFont();
 
 }  // namespace quarvel::pdf::fonts

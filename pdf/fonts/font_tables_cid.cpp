@@ -77,10 +77,10 @@ int32_t AdobeIdentityUnicode(int32_t cid) {
   return unicode ? unicode : -1;
 }
 
-std::shared_ptr<const std::vector<uint8_t>> BuiltinDingbatsFont() {
-  static const auto font = [] {
+TSharedByteSpan BuiltinDingbatsFont() {
+  static const TSharedByteSpan font = [] {
     const std::string data = LoadFontTable("dingbats.ttf");
-    return std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
+    return ShareBytes(std::vector<uint8_t>(data.begin(), data.end()));
   }();
   return font;
 }

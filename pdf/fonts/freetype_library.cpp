@@ -16,7 +16,7 @@ constexpr FT_Int32 kScaledLoad = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOA
 constexpr FT_Int32 kUnscaledLoad = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
                                    FT_LOAD_IGNORE_TRANSFORM;
 
-FT_Face OpenWith(FT_Library library, const std::vector<uint8_t>& bytes, FT_Module driver, FT_Long index) {
+FT_Face OpenWith(FT_Library library, std::span<const uint8_t> bytes, FT_Module driver, FT_Long index) {
   FT_Open_Args args{};
   args.flags = FT_OPEN_MEMORY | FT_OPEN_DRIVER;
   args.memory_base = bytes.data();

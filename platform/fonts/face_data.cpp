@@ -1,9 +1,16 @@
-// FaceData: a face file's bytes, read once per process and shared by every
-// font that uses the face (a cache keyed by the resolved path, kept for the
-// life of the process like the family lists).
+// FaceData: a face file's bytes, mapped once per process and shared by
+// every font that uses the face (a cache keyed by the resolved path, kept
+// for the life of the process like the family lists). The file is mapped
+// read-only rather than read: a page touches only the tables and glyphs it
+// draws, of files that for Chinese, Japanese and Korean faces run to
+// megabytes.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -13,18 +20,38 @@
 namespace quarvel::platform::fonts {
 namespace {
 
-using TData = std::shared_ptr<const std::vector<uint8_t>>;
+using TData = TSharedByteSpan;
 
-TData ReadFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size == 0 || size > limits::kMaxInstalledFontSize) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  auto data = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(data->data()), static_cast<std::streamsize>(size))) return nullptr;
-  return data;
+// A read-only mapping of a whole file, unmapped with its last reader.
+struct TMapping {
+  void* At = nullptr;
+  size_t Size = 0;
+  std::span<const uint8_t> View;
+  TMapping() = default;
+  TMapping(const TMapping&) = delete;
+  TMapping& operator=(const TMapping&) = delete;
+  ~TMapping() {
+    if (At != nullptr) munmap(At, Size);
+  }
+};
+
+TData MapFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+      static_cast<uintmax_t>(info.st_size) > limits::kMaxInstalledFontSize) {
+    close(fd);
+    return nullptr;
+  }
+  auto mapping = std::make_shared<TMapping>();
+  mapping->Size = static_cast<size_t>(info.st_size);
+  void* at = mmap(nullptr, mapping->Size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (at == MAP_FAILED) return nullptr;
+  mapping->At = at;
+  mapping->View = std::span<const uint8_t>(static_cast<const uint8_t*>(at), mapping->Size);
+  return TData(mapping, &mapping->View);
 }
 
 }  // namespace
@@ -40,7 +67,7 @@ TData FaceData(const TFace& face) {
   std::lock_guard<std::mutex> guard(lock);
   auto it = cache.find(path.string());
   if (it != cache.end()) return it->second;
-  TData data = ReadFile(path);
+  TData data = MapFile(path);
   // Only data that was read is kept: a file that could not be read may be
   // asked for again, and reads fail fast.
   if (data) cache.emplace(path.string(), data);

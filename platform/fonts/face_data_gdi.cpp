@@ -19,7 +19,7 @@
 namespace quarvel::platform::fonts {
 namespace {
 
-using TData = std::shared_ptr<const std::vector<uint8_t>>;
+using TData = TSharedByteSpan;
 
 std::wstring Wide(std::string_view utf8) {
   const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -43,9 +43,9 @@ constexpr DWORD kCollectionTag = 0x66637474;  // "ttcf"
 TData ReadWhole(HDC dc) {
   const DWORD size = ::GetFontData(dc, 0, 0, nullptr, 0);
   if (size == GDI_ERROR || size == 0 || size > limits::kMaxInstalledFontSize) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(size);
-  if (::GetFontData(dc, 0, 0, bytes->data(), size) != size) return nullptr;
-  return bytes;
+  std::vector<uint8_t> bytes(size);
+  if (::GetFontData(dc, 0, 0, bytes.data(), size) != size) return nullptr;
+  return ShareBytes(std::move(bytes));
 }
 
 // The selected face of a collection as a font of its own: its table
@@ -79,21 +79,21 @@ TData ReadCollectionFace(HDC dc) {
     if (total > limits::kMaxInstalledFontSize) return nullptr;
     tables.push_back(t);
   }
-  auto bytes = std::make_shared<std::vector<uint8_t>>(total, 0);
-  std::memcpy(bytes->data(), head, sizeof head);
+  std::vector<uint8_t> bytes(total, 0);
+  std::memcpy(bytes.data(), head, sizeof head);
   size_t at = sizeof head + directory.size();
   for (size_t i = 0; i < tables.size(); ++i) {
-    uint8_t* record = bytes->data() + sizeof head + 16 * i;
+    uint8_t* record = bytes.data() + sizeof head + 16 * i;
     std::memcpy(record, &tables[i].Tag, 4);
     PutBe32(record + 4, tables[i].Checksum);
     PutBe32(record + 8, uint32_t(at));
     PutBe32(record + 12, tables[i].Size);
     if (tables[i].Size > 0 &&
-        ::GetFontData(dc, tables[i].Tag, 0, bytes->data() + at, tables[i].Size) != tables[i].Size)
+        ::GetFontData(dc, tables[i].Tag, 0, bytes.data() + at, tables[i].Size) != tables[i].Size)
       return nullptr;
     at += (size_t(tables[i].Size) + 3) & ~size_t(3);
   }
-  return bytes;
+  return ShareBytes(std::move(bytes));
 }
 
 // The data of the font a key "gdi:WEIGHT:ITALIC:FAMILY" selects.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shared_bytes.h"
+
 namespace quarvel::platform::fonts {
 
 // Character sets, by their Windows numbers.
@@ -41,8 +43,9 @@ struct TFace {
 // installed.
 std::optional<TFace> FindFace(const TFaceRequest& request);
 
-// The face's file data, read once per process and shared; nullptr when the
-// file cannot be read or is larger than the installed-font limit.
-std::shared_ptr<const std::vector<uint8_t>> FaceData(const TFace& face);
+// The face's file data, mapped (or read) once per process and shared;
+// nullptr when the file cannot be read or is larger than the installed-font
+// limit.
+TSharedByteSpan FaceData(const TFace& face);
 
 }  // namespace quarvel::platform::fonts

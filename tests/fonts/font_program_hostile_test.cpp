@@ -86,7 +86,7 @@ TEST(HostileFontPrograms, AlteredBytesNeverCrash) {
     SCOPED_TRACE(name);
     TFontBytes whole = ReadFont(name);
     for (int round = 0; round < 150; ++round) {
-      std::vector<uint8_t> bytes(*whole);
+      std::vector<uint8_t> bytes(whole->begin(), whole->end());
       int changes = 1 + static_cast<int>(random() % 4);
       for (int i = 0; i < changes; ++i) {
         size_t at = random() % bytes.size();

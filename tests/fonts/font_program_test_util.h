@@ -20,11 +20,11 @@ inline TFontBytes ReadFont(const std::string& name) {
   std::ifstream in(std::string(QUARVEL_TEST_DATA_DIR) + "/fonts/" + name, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_FALSE(bytes.empty()) << name;
-  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return ShareBytes(std::move(bytes));
 }
 
 inline TFontBytes Bytes(std::vector<uint8_t> bytes) {
-  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return ShareBytes(std::move(bytes));
 }
 
 struct TBox {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <stdexcept>
+
 #include <map>
 #include <set>
 #include <thread>
@@ -350,16 +353,22 @@ TEST(FontTables, AdobeIdentityTable) {
 
 // ---------------------------------------------------------------- dingbats
 
-uint32_t BE32(const std::vector<uint8_t>& d, size_t at) {
-  return uint32_t(d.at(at)) << 24 | uint32_t(d.at(at + 1)) << 16 | uint32_t(d.at(at + 2)) << 8 | d.at(at + 3);
+// Bytes of d, checked: a read past the end throws.
+uint8_t ByteAt(std::span<const uint8_t> d, size_t at) {
+  if (at >= d.size()) throw std::out_of_range("past the font's end");
+  return d[at];
 }
-uint16_t BE16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d.at(at) << 8 | d.at(at + 1)); }
+uint32_t BE32(std::span<const uint8_t> d, size_t at) {
+  return uint32_t(ByteAt(d, at)) << 24 | uint32_t(ByteAt(d, at + 1)) << 16 | uint32_t(ByteAt(d, at + 2)) << 8 |
+         ByteAt(d, at + 3);
+}
+uint16_t BE16(std::span<const uint8_t> d, size_t at) { return uint16_t(ByteAt(d, at) << 8 | ByteAt(d, at + 1)); }
 
 TEST(FontTables, BuiltinDingbatsFont) {
   const auto font = BuiltinDingbatsFont();
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(BuiltinDingbatsFont(), font);  // unpacked once
-  const std::vector<uint8_t>& d = *font;
+  const std::span<const uint8_t> d = *font;
   ASSERT_GT(d.size(), 10000u);
   EXPECT_LT(d.size(), 1000000u);
   EXPECT_EQ(BE32(d, 0), 0x00010000u);  // TrueType outlines
@@ -387,8 +396,8 @@ TEST(FontTables, BuiltinDingbatsFont) {
   ASSERT_TRUE(subtables.count({3, 0}));
   const uint32_t mac = subtables[{1, 0}];
   EXPECT_EQ(BE16(d, mac), 0);
-  EXPECT_EQ(d.at(mac + 6 + 33), 2);  // glyph 2: .notdef, space, a1
-  EXPECT_EQ(d.at(mac + 6 + 0), 0);
+  EXPECT_EQ(ByteAt(d, mac + 6 + 33), 2);  // glyph 2: .notdef, space, a1
+  EXPECT_EQ(ByteAt(d, mac + 6 + 0), 0);
   EXPECT_EQ(BE16(d, subtables[{3, 0}]), 4);
 
   // maxp: the 202 ZapfDingbats glyphs and .notdef; post: format 2 names.

@@ -74,7 +74,7 @@ inline const char* kSymbolType1 = "/usr/share/fonts/type1/urw-base35/StandardSym
 inline bool Type1Ready() {
   const std::string bytes = FileBytes(kSymbolType1);
   if (bytes.empty()) return false;
-  return TPDFType1Decoder::LoadType1(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())) !=
+  return TPDFType1Decoder::LoadType1(ShareBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))) !=
          nullptr;
 }
 // A face stands behind the family name.

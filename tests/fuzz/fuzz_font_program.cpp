@@ -43,7 +43,7 @@ void Exercise(TPDFGlyphSource& source) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  auto data = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+  auto data = quarvel::ShareBytes(std::vector<uint8_t>(bytes, bytes + size));
 
   auto sfnt = TPDFTrueTypeRasterizer2::Load(data, size > 0 ? bytes[0] & 1 : 0);
   Check(sfnt != nullptr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/fonts/installed_fonts.h"
@@ -159,6 +161,10 @@ TEST(FaceData, ReadOnceAndShared) {
   EXPECT_EQ(first->size(), std::filesystem::file_size(face->Path));
   ASSERT_GE(first->size(), 4u);
   EXPECT_EQ(std::string(first->begin(), first->begin() + 4), "OTTO");  // OpenType with CFF outlines
+  std::ifstream file(face->Path, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(std::equal(first->begin(), first->end(), whole.begin(), whole.end(),
+                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
   auto second = FaceData(*face);
   EXPECT_EQ(first.get(), second.get());
   TFace copy = *face;
@@ -174,6 +180,13 @@ TEST(FaceData, MissingOrEmptyPathGivesNull) {
   TFace folder;
   folder.Path = "/usr";
   EXPECT_EQ(FaceData(folder), nullptr);
+  // An empty file has no face to give.
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "quarvel-empty-face.ttf";
+  std::ofstream(empty).close();
+  TFace nothing;
+  nothing.Path = empty.string();
+  EXPECT_EQ(FaceData(nothing), nullptr);
+  std::filesystem::remove(empty);
 }
 
 }  // namespace

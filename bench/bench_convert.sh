@@ -197,8 +197,9 @@ rnd = random.Random(11)
 # Scan: text-like black blocks on white at 2552 x 3300 (Letter at 300 dpi),
 # coded G4 with libtiff's tools.
 if shutil.which("tiffcp"):
-    import struct, tempfile
-    import make_ccitt_fixtures as ccitt
+    sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+    sys.path.insert(0, os.path.dirname(scripts.rstrip("/")) + "/bench")
+    import make_bench_pdfs
     pages = []
     w, h = 2552, 3300
     stride = w // 8
@@ -215,19 +216,7 @@ if shutil.which("tiffcp"):
             for yy in range(y, y + 28):
                 rows[yy] = bytes(line)
             y += rnd.randint(45, 60)
-        strip = b"".join(rows)
-        with tempfile.TemporaryDirectory() as tmp:
-            src, dst = os.path.join(tmp, "in.tif"), os.path.join(tmp, "out.tif")
-            # Uncompressed, 1 bit, min-is-white, one strip.
-            entries = [(256, 4, w), (257, 4, h), (258, 3, 1), (259, 3, 1), (262, 3, 0), (273, 4, 8 + 2 + 12 * 9 + 4),
-                       (277, 3, 1), (278, 4, h), (279, 4, len(strip))]
-            head = bytearray(b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries)))
-            for tag, typ, value in entries:
-                head += struct.pack("<HHIHH", tag, typ, 1, value, 0) if typ == 3 else struct.pack("<HHII", tag, typ, 1, value)
-            head += struct.pack("<I", 0)
-            open(src, "wb").write(bytes(head) + strip)
-            subprocess.run(["tiffcp", "-c", "g4", "-r", str(h), src, dst], check=True)
-            g4 = ccitt.read_strip(dst)
+        g4 = make_bench_pdfs.g4(rows, w, h)
         pages.append((b"/Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
                       b" /DecodeParms << /K -1 /Columns %d >>" % (w, h, w), g4, 612, 792))
     write_images("scan10.pdf", pages)

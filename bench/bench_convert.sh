@@ -202,20 +202,8 @@ if shutil.which("tiffcp"):
     import make_bench_pdfs
     pages = []
     w, h = 2552, 3300
-    stride = w // 8
     for p in range(10):
-        rows = [bytes(stride)] * h
-        y = 150
-        while y < h - 200:
-            line = bytearray(stride)
-            x = 20
-            while x < stride - 40:
-                word = rnd.randint(5, 28)
-                line[x:x + word] = b"\xfc" * word
-                x += word + rnd.randint(3, 5)
-            for yy in range(y, y + 28):
-                rows[yy] = bytes(line)
-            y += rnd.randint(45, 60)
+        rows = make_bench_pdfs.scan_rows(rnd, w, h, specks=0)
         g4 = make_bench_pdfs.g4(rows, w, h)
         pages.append((b"/Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
                       b" /DecodeParms << /K -1 /Columns %d >>" % (w, h, w), g4, 612, 792))

@@ -188,9 +188,9 @@ def write_big(path, pages=2000, target=200 * 1000 * 1000, seed=5, image_seed=17)
 
 # ---------------------------------------------------------------- scans
 
-def scan_rows(rnd, w, h):
+def scan_rows(rnd, w, h, specks=300):
     """A bilevel page (1 is black, rows padded to a byte): lines of word
-    blocks, as bench_convert.sh's scan, plus a few specks of dirt."""
+    blocks, plus SPECKS specks of dirt (bench_convert.sh's scan has none)."""
     stride = (w + 7) // 8
     blank = bytes(stride)
     rows = [blank] * h
@@ -206,7 +206,7 @@ def scan_rows(rnd, w, h):
         for yy in range(y, y + 28):
             rows[yy] = line
         y += rnd.randint(45, 60)
-    for _ in range(300):
+    for _ in range(specks):
         yy, xx = rnd.randrange(h), rnd.randrange(stride)
         row = bytearray(rows[yy])
         row[xx] |= 1 << rnd.randrange(8)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,9 @@ class TKexTileBudget {
   int64_t Bytes() const { return FBytes; }
 
  private:
-  std::list<std::pair<const TKexPattern*, int64_t>> FOrder;  // the oldest first
+  using TOrder = std::list<std::pair<const TKexPattern*, int64_t>>;
+  TOrder FOrder;  // the oldest first
+  std::unordered_map<const TKexPattern*, TOrder::iterator> FPlaces;  // each pattern's place in FOrder
   int64_t FBytes = 0;
   int64_t FLimit;
 };

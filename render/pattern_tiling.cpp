@@ -75,12 +75,13 @@ std::shared_ptr<const draw::Image> TKexPattern::GetTile() const {
 
 void TKexTileBudget::Kept(const TKexPattern& pattern, int64_t bytes) {
   Forget(pattern);
-  FOrder.emplace_back(&pattern, bytes);
+  FPlaces[&pattern] = FOrder.emplace(FOrder.end(), &pattern, bytes);
   FBytes += bytes;
   // The newest tile stays even when it alone passes the limit: it is
   // about to be used.
   while (FBytes > FLimit && FOrder.front().first != &pattern) {
     const auto [oldest, size] = FOrder.front();
+    FPlaces.erase(oldest);
     FOrder.pop_front();
     FBytes -= size;
     oldest->DropTile();
@@ -88,22 +89,16 @@ void TKexTileBudget::Kept(const TKexPattern& pattern, int64_t bytes) {
 }
 
 void TKexTileBudget::Used(const TKexPattern& pattern) {
-  for (auto it = FOrder.begin(); it != FOrder.end(); ++it) {
-    if (it->first == &pattern) {
-      FOrder.splice(FOrder.end(), FOrder, it);
-      return;
-    }
-  }
+  const auto place = FPlaces.find(&pattern);
+  if (place != FPlaces.end()) FOrder.splice(FOrder.end(), FOrder, place->second);
 }
 
 void TKexTileBudget::Forget(const TKexPattern& pattern) {
-  for (auto it = FOrder.begin(); it != FOrder.end(); ++it) {
-    if (it->first == &pattern) {
-      FBytes -= it->second;
-      FOrder.erase(it);
-      return;
-    }
-  }
+  const auto place = FPlaces.find(&pattern);
+  if (place == FPlaces.end()) return;
+  FBytes -= place->second->second;
+  FOrder.erase(place->second);
+  FPlaces.erase(place);
 }
 
 }  // namespace quarvel::render

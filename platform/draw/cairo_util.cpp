@@ -1,7 +1,7 @@
 #include "platform/draw/cairo_util.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
 
 #include "base/limits.h"
 
@@ -14,7 +14,7 @@ std::unique_ptr<PixelStore> PixelStore::Create(cairo_format_t format, int width,
   const int stride = cairo_format_stride_for_width(format, width);
   if (stride < 0) return nullptr;
   const size_t bytes = size_t(stride) * size_t(height);
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]());
+  Pixels data(static_cast<uint8_t*>(std::calloc(std::max<size_t>(bytes, 1), 1)));
   if (data == nullptr) return nullptr;
   std::unique_ptr<PixelStore> store(
       new PixelStore(format, width, height, stride, std::move(data)));
@@ -22,8 +22,7 @@ std::unique_ptr<PixelStore> PixelStore::Create(cairo_format_t format, int width,
   return store;
 }
 
-PixelStore::PixelStore(cairo_format_t format, int width, int height, int stride,
-                       std::unique_ptr<uint8_t[]> data)
+PixelStore::PixelStore(cairo_format_t format, int width, int height, int stride, Pixels data)
     : format_(format), width_(width), height_(height), stride_(stride), data_(std::move(data)) {}
 
 PixelStore::~PixelStore() { cairo_surface_destroy(surface_); }

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -31,12 +32,19 @@ class PixelStore {
   cairo_surface_t* surface();
 
  private:
-  PixelStore(cairo_format_t format, int width, int height, int stride,
-             std::unique_ptr<uint8_t[]> data);
+  // The pixels come from calloc: a large block is then fresh zero pages
+  // of the system, which need no clearing (a page bitmap is filled white
+  // next anyway).
+  struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Pixels = std::unique_ptr<uint8_t, FreeBytes>;
+
+  PixelStore(cairo_format_t format, int width, int height, int stride, Pixels data);
 
   cairo_format_t format_;
   int width_, height_, stride_;
-  std::unique_ptr<uint8_t[]> data_;
+  Pixels data_;
   cairo_surface_t* surface_ = nullptr;
 };
 

@@ -17,7 +17,7 @@ Bitmap::Bitmap(std::unique_ptr<internal::PixelStore> store) : store_(std::move(s
 Bitmap::~Bitmap() = default;
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
-  auto store = internal::PixelStore::Create(CAIRO_FORMAT_RGB24, width, height);
+  auto store = internal::PixelStore::Create(CAIRO_FORMAT_RGB24, width, height, internal::PixelUse::Page);
   if (store == nullptr) return nullptr;
   return std::unique_ptr<Bitmap>(new Bitmap(std::move(store)));
 }

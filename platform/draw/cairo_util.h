@@ -4,12 +4,12 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "platform/draw/geometry.h"
 #include "platform/draw/group.h"
+#include "platform/draw/pixel_memory.h"
 
 namespace quarvel::draw::internal {
 
@@ -19,7 +19,8 @@ namespace quarvel::draw::internal {
 class PixelStore {
  public:
   // Zeroed pixels within the bitmap limits, or nullptr.
-  static std::unique_ptr<PixelStore> Create(cairo_format_t format, int width, int height);
+  static std::unique_ptr<PixelStore> Create(cairo_format_t format, int width, int height,
+                                            PixelUse use = PixelUse::Working);
   ~PixelStore();
   PixelStore(const PixelStore&) = delete;
   PixelStore& operator=(const PixelStore&) = delete;
@@ -27,24 +28,16 @@ class PixelStore {
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const { return stride_; }
-  uint8_t* data() const { return data_.get(); }
+  uint8_t* data() const { return data_.data(); }
   // A working surface over the pixels.
   cairo_surface_t* surface();
 
  private:
-  // The pixels come from calloc: a large block is then fresh zero pages
-  // of the system, which need no clearing (a page bitmap is filled white
-  // next anyway).
-  struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  using Pixels = std::unique_ptr<uint8_t, FreeBytes>;
-
-  PixelStore(cairo_format_t format, int width, int height, int stride, Pixels data);
+  PixelStore(cairo_format_t format, int width, int height, int stride, PixelMemory data);
 
   cairo_format_t format_;
   int width_, height_, stride_;
-  Pixels data_;
+  PixelMemory data_;
   cairo_surface_t* surface_ = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/limits.h"
+#include "platform/draw/pixel_memory.h"
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {
@@ -85,3 +88,50 @@ TEST(Bitmap, BmpHeaderAndBottomUpPaddedRows) {
 
 }  // namespace
 }  // namespace quarvel::draw
+
+namespace quarvel::draw::internal {
+namespace {
+
+// Page bitmaps of a huge page or more are mapped on their own; every block
+// is zeroed and usable to its last byte, whichever way it was had.
+TEST(PixelMemory, BlocksAreZeroedAndWholeEitherWay) {
+  const size_t huge = size_t(2) << 20;
+  for (const size_t bytes : {size_t(0), size_t(1), size_t(4095), huge - 1, huge, huge + 1, 3 * huge + 77}) {
+    for (const PixelUse use : {PixelUse::Working, PixelUse::Page}) {
+      PixelMemory block = PixelMemory::Allocate(bytes, use);
+      ASSERT_TRUE(block) << bytes;
+      const size_t size = std::max<size_t>(bytes, 1);
+      size_t nonzero = 0;
+      for (size_t i = 0; i < size; i += 997) nonzero += block.data()[i] != 0;
+      EXPECT_EQ(nonzero + block.data()[size - 1], 0u) << bytes;
+      block.data()[0] = block.data()[size - 1] = 0xAB;
+#ifndef _WIN32
+      const bool mapped = use == PixelUse::Page && bytes >= huge;
+      EXPECT_EQ(block.mapped() != 0, mapped) << bytes;
+      if (mapped) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data()) % huge, 0u);
+        EXPECT_GE(block.mapped(), bytes);
+      }
+#endif
+      PixelMemory moved = std::move(block);
+      EXPECT_FALSE(block);
+      EXPECT_EQ(moved.data()[size - 1], 0xAB);
+    }
+  }
+}
+
+TEST(PixelMemory, APageBitmapOfAHugePageOrMoreIsBlackAndDrawsToItsLastRow) {
+  auto bitmap = Bitmap::Create(1240, 1754);  // A4 at 150 dpi: 8.7 MB
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Pixel(0, 0), kBlack);
+  EXPECT_EQ(bitmap->Pixel(1239, 1753), kBlack);
+  Graphics g(*bitmap);
+  g.FillRect({0, 1750, 1240, 4}, SolidBrush{MakeRgb(10, 20, 30)});
+  EXPECT_EQ(bitmap->Pixel(1239, 1753), MakeRgb(10, 20, 30));
+  EXPECT_EQ(bitmap->Pixel(1239, 1749), kBlack);
+  auto copy = bitmap->Clone();
+  EXPECT_EQ(copy->Pixel(1239, 1753), MakeRgb(10, 20, 30));
+}
+
+}  // namespace
+}  // namespace quarvel::draw::internal

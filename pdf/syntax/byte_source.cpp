@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 
+#include "base/limits.h"
 #include "pdf/syntax/source.h"
 
 namespace quarvel::pdf {
@@ -10,6 +11,10 @@ namespace {
 
 // Block size of the searches over a stream.
 constexpr int64_t kSearchBlock = 64 * 1024;
+
+// Over a loaded file's source the searches read through its block cache:
+// a block and a short needle's overlap fit into two cached blocks.
+constexpr int64_t kSourceSearchBlock = limits::kSourceBlockBytes - 64;
 
 }  // namespace
 
@@ -24,6 +29,11 @@ TByteSource::TByteSource(TPDFSource& source) : FSource(&source), FSize(source.Si
 
 bool TByteSource::InMemory() const {
   return FSource != nullptr ? FSource->InMemory() : FStream == nullptr;
+}
+
+int64_t TByteSource::SearchBlock() const {
+  if (InMemory()) return std::max<int64_t>(FSize, 1);
+  return FSource != nullptr ? kSourceSearchBlock : kSearchBlock;
 }
 
 TBytesView TByteSource::Read(int64_t pos, int64_t count) {
@@ -44,7 +54,7 @@ int64_t TByteSource::FindForward(TBytesView needle, int64_t from, int64_t to) {
   from = std::max<int64_t>(from, 0);
   to = std::min(to, FSize);
   const auto n = static_cast<int64_t>(needle.size());
-  const int64_t block = InMemory() ? FSize : kSearchBlock;
+  const int64_t block = SearchBlock();
   for (int64_t start = from; start < to; start += block) {
     // Each block also holds the bytes an occurrence starting in it needs.
     const TBytesView chunk = Read(start, std::min(block, to - start) + n - 1);
@@ -62,7 +72,7 @@ int64_t TByteSource::FindBackward(TBytesView needle, int64_t from, int64_t to) {
   from = std::max<int64_t>(from, 0);
   to = std::min(to, FSize);
   const auto n = static_cast<int64_t>(needle.size());
-  const int64_t block = InMemory() ? FSize : kSearchBlock;
+  const int64_t block = SearchBlock();
   for (int64_t end = to; end - from >= n;) {
     const int64_t start = std::max(from, end - block);
     const TBytesView chunk = Read(start, end - start);

@@ -35,6 +35,8 @@ class TByteSource {
   int64_t BytesSearched() const { return FSearched; }
 
  private:
+  int64_t SearchBlock() const;
+
   TBytesView FMemory;
   std::istream* FStream = nullptr;
   TPDFSource* FSource = nullptr;

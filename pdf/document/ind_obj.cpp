@@ -156,7 +156,11 @@ TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
     FParent.Diagnostics().Warn(diag::TWarningKind::wkStreamLengthFixed, FObjNum, dataAt);
   }
 
-  TPDFStream* stream = s.NewStreamWithDict(TBytes(span.substr(*dataStart, *dataLength)), dict);
+  // The window becomes the data: a large stream is not held twice.
+  window.resize(*dataStart + *dataLength);
+  window.erase(0, *dataStart);
+  if (window.capacity() > 2 * window.size() + 4096) window.shrink_to_fit();  // text well past the data
+  TPDFStream* stream = s.NewStreamWithDict(std::move(window), dict);
   stream->SetSourceLink(dataAt, static_cast<int64_t>(*dataLength));
   FParent.NoteStreamRead(FObjNum);
   TPDFNumeric* realLength = s.NewNumeric(static_cast<double>(*dataLength));

@@ -69,6 +69,9 @@ TBytesView TPDFSource::View(int64_t pos, int64_t count) {
   count = std::min(count, Size() - pos);
   const int64_t at = FBase + pos;
   if (InMemory()) return TBytesView(FMemory).substr(static_cast<size_t>(at), static_cast<size_t>(count));
+  // The views of large reads are gone with this one: their room is not
+  // kept beside the blocks.
+  if (count <= kBlock && FScratch.capacity() > static_cast<size_t>(2 * kBlock)) TBytes().swap(FScratch);
   const int64_t first = at / kBlock;
   const int64_t last = (at + count - 1) / kBlock;
   if (first == last) {

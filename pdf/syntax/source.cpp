@@ -16,9 +16,6 @@ TPDFSource::TPDFSource(TBytes bytes) : FMemory(std::move(bytes)), FSize(static_c
 
 std::unique_ptr<TPDFSource> TPDFSource::OpenFile(const std::filesystem::path& fileName) {
   std::unique_ptr<TPDFSource> source(new TPDFSource());
-  // Reads go straight to the file or into the blocks: the stream's own
-  // buffer would be one more copy.
-  source->FFile.rdbuf()->pubsetbuf(nullptr, 0);
   source->FFile.open(fileName, std::ios::binary);
   if (!source->FFile.is_open()) return nullptr;
   source->FFile.seekg(0, std::ios::end);

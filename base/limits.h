@@ -61,6 +61,14 @@ inline constexpr size_t kMaxArrayHintScan = size_t(64) << 10;
 // turn the rest of the file into objects.
 inline constexpr Limit<int64_t> kMaxTrailerBytes{"MaxTrailerBytes", int64_t(1) << 20};
 
+// A document read from a file keeps only recently read blocks of it in
+// memory: the small reads of cross-reference data, object headers and
+// dictionaries come back to the same places, while the large reads of
+// stream data go straight to the file. This budget bounds those blocks
+// (one block is kSourceBlockBytes) whatever the size of the file.
+inline constexpr int64_t kSourceBlockBytes = int64_t(16) << 10;
+inline constexpr int64_t kMaxSourceCacheBytes = int64_t(256) << 10;
+
 
 // Width and height of a bitmap in pixels: the drawing back end cannot
 // address a larger side, so a bigger page or image is refused at creation

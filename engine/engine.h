@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "render/surface_settings.h"
 
 namespace quarvel::pdf {
+class TPDFDocument;
 class TSmartPDFFiles;
 }
 
@@ -118,6 +120,9 @@ class TKestrin {
   virtual int32_t SetFormFieldValueByTitle(const std::u16string& Title, const std::u16string& Value);
 
  protected:
+  // Runs load on a new document and takes it in when it loaded; the
+  // failure codes and warnings of LoadFromFile and LoadFromStream.
+  int32_t LoadDocument(const std::function<int(pdf::TPDFDocument&)>& load);
   // Registers an object in the handle table and tells its handle.
   int32_t RegisterHandle(void* object);
   // The object a handle names, or nullptr.

@@ -1,6 +1,7 @@
 // The engine object: its documents, handles, selection and error codes.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 
 #include "engine/document_store.h"
@@ -133,13 +134,13 @@ int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16str
   }
   int32_t result = 0;
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(path, std::ios::binary)) {
       SetError(kErrCannotOpen);
       FLastErrorReason = FileReadReason(path);
       return 0;
     }
-    result = LoadFromStream(in, Password);
+    // The document keeps the file open and reads it on demand.
+    result = LoadDocument([&](pdf::TPDFDocument& doc) { return doc.LoadFromFile(path, Password); });
   } catch (const std::bad_alloc&) {
     result = 0;
     SetError(kErrCannotOpen, kOutOfMemoryText);
@@ -152,11 +153,15 @@ int32_t TKestrin::LoadFromFile(const std::u16string& FileName, const std::u16str
 }
 
 int32_t TKestrin::LoadFromStream(std::istream& Stream, const std::u16string& Password) {
+  return LoadDocument([&](pdf::TPDFDocument& doc) { return doc.LoadFromStream(Stream, Password); });
+}
+
+int32_t TKestrin::LoadDocument(const std::function<int(pdf::TPDFDocument&)>& load) {
   ClearError();
   FLoadFailed = true;  // until a document is in
   try {
     auto doc = std::make_unique<pdf::TPDFDocument>();
-    const int loaded = doc->LoadFromStream(Stream, Password);
+    const int loaded = load(*doc);
     if (loaded != pdf::kLoadOK && FWarningOutput != nullptr) {
       // What made the file unreadable, before the document goes.
       std::vector<uint64_t> none;

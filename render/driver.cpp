@@ -211,6 +211,8 @@ int32_t RenderDocumentToFile(pdf::TPDFDocument& document, const TRenderRequest& 
                              "\"" + (job->File ? ": " + job->File->Reason() : std::string()));
     }
     DrawPage(*renderer, document.PageTree().GetPage(page), request, *job, spare);
+    // The page's stream data can be read again from the file if needed.
+    document.ReleaseReadData();
     settle();
     pending = std::move(job);
     if (overlap && pending->Bitmap != nullptr) {

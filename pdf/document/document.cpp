@@ -12,6 +12,7 @@
 #include "pdf/document/object_stream.h"
 #include "pdf/syntax/crypt_primitives.h"
 #include "base/limits.h"
+#include "pdf/syntax/byte_source.h"
 #include "pdf/syntax/raw_analyser.h"
 
 namespace quarvel::pdf {
@@ -36,7 +37,9 @@ void TPDFDocument::Reset() {
   FStructure.Clear();
   InstallHandlers();
   FTrailer = FStructure.NewDictionary();
-  FSource.clear();
+  FSource = std::make_unique<TPDFSource>(TBytes());
+  FSourcePath.clear();
+  FStreamsRead.clear();
   FSourceFileSize = 0;
   FVersion.clear();
   FPasswordKind = pkNone;
@@ -57,6 +60,7 @@ void TPDFDocument::InstallHandlers() {
     objNum = RegisterObject(obj);
     genNum = 0;
   });
+  FStructure.SetOnStreamReload([this](const TPDFStream& stream) { return ReloadStream(stream); });
 }
 
 TPDFIndObj* TPDFDocument::FindObj(int32_t objNum, int32_t) const {
@@ -155,19 +159,18 @@ TPDFArray* TPDFDocument::GetID() {
   return id;
 }
 
-TBytesView TPDFDocument::HolderHead(const TPDFIndObj& holder) const {
+TBytes TPDFDocument::HolderHead(const TPDFIndObj& holder) const {
   constexpr int64_t kHeadBytes = 4096;
-  if (holder.Compact() || holder.Position() < 0 || holder.Position() >= static_cast<int64_t>(FSource.size())) {
-    return {};
-  }
-  return TBytesView(FSource).substr(static_cast<size_t>(holder.Position()), kHeadBytes);
+  if (holder.Compact() || holder.Position() < 0 || holder.Position() >= FSource->Size()) return {};
+  return FSource->Copy(holder.Position(), kHeadBytes);
 }
 
 const TKexRawAnalyser& TPDFDocument::RawScan() {
   if (FRawScan == nullptr) {
     FRawScan = std::make_unique<TKexRawAnalyser>();
     FRawScan->SetDiagnostics(&FDiagnostics);
-    FRawScan->Load(FSource);
+    TByteSource source(*FSource);
+    FRawScan->Load(source);
     for (int i = 0; i < FRawScan->GetObjectCount(); ++i) FRawLast.emplace_back(FRawScan->GetObjNum(i), i);
     // Sorted by number, the last occurrence of each number first.
     std::stable_sort(FRawLast.begin(), FRawLast.end(),
@@ -184,8 +187,7 @@ std::optional<TPDFObjPlace> TPDFDocument::RawPlace(int32_t objNum) {
   TPDFObjPlace place;
   place.Position = FRawScan->GetLocation(it->second);
   const int next = it->second + 1;
-  place.Length = (next < FRawScan->GetObjectCount() ? FRawScan->GetLocation(next)
-                                                    : static_cast<int64_t>(FSource.size())) - place.Position;
+  place.Length = (next < FRawScan->GetObjectCount() ? FRawScan->GetLocation(next) : FSource->Size()) - place.Position;
   return place;
 }
 

@@ -1,8 +1,10 @@
-// TPDFDocument: one PDF document in memory. The whole file is kept as
-// bytes; loading reads only the header, the cross-reference data, the
-// trailer, the encryption dictionary, the catalog and the page tree root,
-// and every other indirect object is parsed (and decrypted) the first time
-// it is asked for. Saving writes the whole document anew.
+// TPDFDocument: one PDF document. A file is kept open and read on demand
+// (bytes given as a string or stream are kept in memory); loading reads
+// only the header, the cross-reference data, the trailer, the encryption
+// dictionary, the catalog and the page tree root, and every other indirect
+// object is parsed (and decrypted) the first time it is asked for. Stream
+// data read from the source can be dropped and is read again when needed.
+// Saving writes the whole document anew.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/document/xref_table.h"
 #include "pdf/syntax/crypt.h"
+#include "pdf/syntax/source.h"
 #include "pdf/syntax/structure.h"
 
 namespace quarvel::pdf {
@@ -46,6 +49,8 @@ class TPDFDocument {
   // std::bad_alloc passes to the caller.
   int LoadFromStream(std::istream& stream, TWideView password = {});
   int LoadFromString(TBytes bytes, TWideView password = {});
+  // The file stays open while the document reads from it; a file cut
+  // short meanwhile gives warnings and objects that read as null.
   int LoadFromFile(const std::filesystem::path& fileName, TWideView password = {});
   // The blank document: one empty US Letter page.
   void CreateBlank();
@@ -123,7 +128,15 @@ class TPDFDocument {
   bool IsHybrid() const { return FIsHybrid; }
   bool GetChanged() const { return FChanged; }
   int64_t SourceFileSize() const { return FSourceFileSize; }
-  const TBytes& Source() const { return FSource; }
+  // Where the loaded bytes are read from.
+  const TPDFSource& Source() const { return *FSource; }
+
+  // Frees the data of the streams read since the last call that can be
+  // read again from the source: unchanged streams of the loaded file.
+  // Objects stay where they are (borrowers keep their pointers); only the
+  // bytes go. No view of a stream's data may be held across the call.
+  // Returns the bytes freed.
+  int64_t ReleaseReadData();
 
  private:
   friend class TPDFIndObj;
@@ -154,11 +167,20 @@ class TPDFDocument {
   void AddHolder(std::unique_ptr<TPDFIndObj> holder);
   void RemoveHolder(int32_t objNum);
   // The first bytes of a holder's text, for a quick look before parsing.
-  TBytesView HolderHead(const TPDFIndObj& holder) const;
+  TBytes HolderHead(const TPDFIndObj& holder) const;
   void WriteDocument(TPDFOutputSink& sink);
 
+  int LoadFromSource(std::unique_ptr<TPDFSource> source, TWideView password);
+  // The data of a stream whose bytes were dropped, as first read.
+  TBytes ReloadStream(const TPDFStream& stream);
+  // A stream read from the source, for ReleaseReadData.
+  void NoteStreamRead(int32_t objNum) { FStreamsRead.push_back(objNum); }
+  // Before a file is replaced by a save: where it cannot be replaced while
+  // open, the source moves into memory.
+  void LetGoOfFile(const std::filesystem::path& fileName);
+
   // For the holders.
-  TBytesView SourceView() const { return FSource; }
+  TPDFSource& SourceData() { return *FSource; }
   bool CryptDecided() const { return FCryptDecided; }
   std::optional<TPDFObjPlace> RawPlace(int32_t objNum);
   // The scan of the whole file for object headers, made on first need.
@@ -169,7 +191,9 @@ class TPDFDocument {
   // Before the factory: the factory and the readers borrow it.
   diag::TDiagnostics FDiagnostics;
   TPDFStructure FStructure;
-  TBytes FSource;
+  std::unique_ptr<TPDFSource> FSource;  // never null
+  std::filesystem::path FSourcePath;     // of a file read on demand
+  std::vector<int32_t> FStreamsRead;     // objects whose stream data was read
   int64_t FSourceFileSize = 0;
   TBytes FVersion;
   std::string FSaveError;

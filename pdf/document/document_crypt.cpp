@@ -84,7 +84,12 @@ void DecryptWalk(const TPDFSecurityHandler& h, const TBytes& key, TPDFObject* ob
     const bool lengthChanged = oldLength != nullptr && oldLength->GetChanged();
     TBytes plain = h.Decrypt(key, stream->GetStream());
     CheckDecrypted(report, stream->GetStream(), plain);
+    // The plain data is still the file's: read again, it is decrypted
+    // again (DecryptStreamData).
+    const int64_t linkPos = stream->SourcePos();
+    const int64_t linkLength = stream->SourceLength();
     stream->SetStream(std::move(plain));
+    stream->SetSourceLink(linkPos, linkLength);
     stream->SetChanged(changed);
     streamDict->SetChanged(dictChanged);
     if (auto* length = streamDict->FindValueByKeyName("Length")) length->SetChanged(lengthChanged);
@@ -128,6 +133,14 @@ void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t g
   const TBytes key = handler.ObjectKey(static_cast<uint32_t>(objNum), static_cast<uint32_t>(genNum));
   if (key.empty()) return;
   DecryptWalk(handler, key, obj, 0, {sink, objNum});
+}
+
+TBytes DecryptStreamData(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum,
+                         const TPDFDictionary& dict, TBytes data) {
+  if (IsExempt(handler, dict)) return data;
+  const TBytes key = handler.ObjectKey(static_cast<uint32_t>(objNum), static_cast<uint32_t>(genNum));
+  if (key.empty()) return data;
+  return handler.Decrypt(key, data);
 }
 
 TPDFObject* EncryptedCopy(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum,

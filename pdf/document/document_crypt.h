@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/bytes.h"
 #include "base/diagnostics.h"
 #include "pdf/syntax/crypt.h"
 
@@ -26,6 +27,11 @@ TPDFEncryptDictData ReadEncryptDict(const TPDFDictionary& trailer);
 // to sink (may be null).
 void DecryptObject(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum, TPDFObject* obj,
                    diag::TDiagnostics* sink = nullptr);
+
+// The data of a stream of objNum genNum with dictionary dict, read again
+// from the file: decrypted as DecryptObject decrypted it the first time.
+TBytes DecryptStreamData(const TPDFSecurityHandler& handler, int32_t objNum, int32_t genNum,
+                         const TPDFDictionary& dict, TBytes data);
 
 // A copy of obj in scratch with its strings and stream data encrypted for
 // objNum genNum; obj itself is not touched. Without a key the copy is

@@ -12,6 +12,7 @@
 #include "pdf/document/header.h"
 #include "pdf/document/metadata_link.h"
 #include "pdf/document/object_stream.h"
+#include "pdf/syntax/byte_source.h"
 #include "pdf/syntax/char_class.h"
 #include "pdf/syntax/raw_analyser.h"
 #include "pdf/syntax/xref_reader.h"
@@ -19,12 +20,22 @@
 namespace quarvel::pdf {
 
 int TPDFDocument::LoadFromFile(const std::filesystem::path& fileName, TWideView password) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) {
+  std::unique_ptr<TPDFSource> source;
+  try {
+    source = TPDFSource::OpenFile(fileName);
+  } catch (const std::bad_alloc&) {
+    Reset();
+    throw;
+  } catch (...) {
+    source.reset();
+  }
+  if (source == nullptr) {
     Reset();
     return kLoadFailed;
   }
-  return LoadFromStream(file, password);
+  const int result = LoadFromSource(std::move(source), password);
+  if (result == kLoadOK) FSourcePath = fileName;
+  return result;
 }
 
 int TPDFDocument::LoadFromStream(std::istream& stream, TWideView password) {
@@ -54,21 +65,34 @@ int TPDFDocument::LoadFromStream(std::istream& stream, TWideView password) {
 }
 
 int TPDFDocument::LoadFromString(TBytes bytes, TWideView password) {
+  std::unique_ptr<TPDFSource> source;
+  try {
+    source = std::make_unique<TPDFSource>(std::move(bytes));
+  } catch (const std::bad_alloc&) {
+    Reset();
+    throw;
+  }
+  return LoadFromSource(std::move(source), password);
+}
+
+int TPDFDocument::LoadFromSource(std::unique_ptr<TPDFSource> source, TWideView password) {
   try {
     Reset();
-    FSourceFileSize = static_cast<int64_t>(bytes.size());
-    FSource = std::move(bytes);
+    FSourceFileSize = source->Size();
+    FSource = std::move(source);
     int result = OpenStep(password);
     if (result == kLoadFailed) {
       // Junk before the header: the file starts at the first "%PDF-".
-      const size_t header = FSource.find("%PDF-", 1);
-      if (header != TBytes::npos) {
-        TBytes rest = FSource.substr(header);
+      TByteSource search(*FSource);
+      const int64_t header = search.FindForward("%PDF-", 1, FSource->Size());
+      if (header > 0) {
+        std::unique_ptr<TPDFSource> kept = std::move(FSource);
         const int64_t size = FSourceFileSize;
         Reset();
-        FDiagnostics.Warn(diag::TWarningKind::wkHeaderJunk, -1, static_cast<int64_t>(header));
+        FDiagnostics.Warn(diag::TWarningKind::wkHeaderJunk, -1, header);
         FSourceFileSize = size;
-        FSource = std::move(rest);
+        kept->SetBase(header);
+        FSource = std::move(kept);
         result = OpenStep(password);
       }
     }
@@ -97,7 +121,7 @@ void TPDFDocument::ResetKeepingWarnings() {
 }
 
 int TPDFDocument::OpenStep(TWideView password) {
-  const std::optional<TBytes> version = ReadHeaderVersion(FSource);
+  const std::optional<TBytes> version = ReadHeaderVersion(FSource->View(0, kHeaderSearchBytes));
   if (!version) return kLoadFailed;
   FVersion = *version;
   if (!ReadCrossReference()) return kLoadFailed;
@@ -127,7 +151,7 @@ bool TPDFDocument::ReadCrossReference() {
   FXRefPos = -1;
   FReadCompressed.clear();
   TXRefTable table;
-  TPDFXRefReader reader{TBytesView(FSource)};
+  TPDFXRefReader reader{*FSource};
   reader.SetDiagnostics(&FDiagnostics);
   reader.SetOnXRefItem([&table](int32_t objNum, int64_t n, int32_t gen, char type) { table.AddItem(objNum, n, gen, type); });
   reader.SetOnXRefTrailer([&table](TBytesView text) { table.AddTrailer(text); });
@@ -140,7 +164,8 @@ bool TPDFDocument::ReadCrossReference() {
   if (table.HasTrailer()) TakeTrailer(table.TrailerText());
   if (FTrailer != nullptr) {
     if (const auto* size = PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size"))) {
-      if (table.RepairOffByOne(FSource, size->AsInteger())) {
+      TByteSource probe(*FSource);
+      if (table.RepairOffByOne(probe, size->AsInteger())) {
         FDiagnostics.Warn(diag::TWarningKind::wkXRefRenumbered, -1, start);
       }
     }
@@ -166,7 +191,8 @@ bool TPDFDocument::ReadCrossReference() {
 bool TPDFDocument::RebuildObjects() {
   TKexRawAnalyser scan;
   scan.SetDiagnostics(&FDiagnostics);
-  scan.Load(FSource);
+  TByteSource source(*FSource);
+  scan.Load(source);
   TXRefTable table;
   table.TakeRawScan(scan);
   // Objects in object streams are invisible to the scan; the
@@ -203,7 +229,7 @@ void TPDFDocument::BuildObjectList(const TXRefTable& table) {
     if (a->Compressed != b->Compressed) return a->Compressed;
     return !a->Compressed && a->Offset < b->Offset;
   });
-  const auto size = static_cast<int64_t>(FSource.size());
+  const int64_t size = FSource->Size();
   FIndObjList.reserve(entries.size());
   FIndObjIndex.reserve(entries.size());
   for (const TXRefEntry* entry : entries) {
@@ -241,7 +267,7 @@ void TPDFDocument::SynthesizeTrailer() {
   TPDFIndObj* catalog = nullptr;
   for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
     TPDFIndObj& holder = **it;
-    const TBytesView head = HolderHead(holder);
+    const TBytes head = HolderHead(holder);
     if (head.find("XRef") != TBytesView::npos) {
       auto* stream = PDFCast<TPDFStream>(holder.GetObj());
       if (stream != nullptr && stream->GetDictionary()->DictType() == "XRef") {
@@ -317,7 +343,10 @@ int TPDFDocument::SetUpEncryption(TWideView password) {
 
 void TPDFDocument::DecryptWholeDocument() {
   for (const auto& holder : FIndObjList) {
-    if (!holder->Compact()) holder->GetObj();
+    if (holder->Compact()) continue;
+    // The data stays decrypted in memory: without the handler it could not
+    // be read again from the file.
+    if (auto* stream = PDFCast<TPDFStream>(holder->GetObj())) stream->SetSourceLink(-1, 0);
   }
   TPDFObject* entry = FTrailer->FindValueByKeyName("Encrypt");
   if (const auto* ref = PDFCast<TPDFIndRef>(entry)) RemoveHolder(ref->ObjNum());
@@ -346,7 +375,8 @@ TPDFDictionary* TPDFDocument::FindPagesRoot() {
 
 void TPDFDocument::DetectLinearization() {
   FLinearized = false;
-  const TBytesView head = TBytesView(FSource).substr(0, 1024);
+  const TBytes text = FSource->Copy(0, 1024);
+  const TBytesView head = text;
   if (head.find("/Linearized") == TBytesView::npos) return;
   const size_t obj = head.find(" obj");
   if (obj == TBytesView::npos) return;

@@ -74,6 +74,7 @@ bool TPDFDocument::SaveToStream(std::ostream& stream) {
 
 bool TPDFDocument::SaveToFile(const std::filesystem::path& fileName, const TPDFSaveFault& fault) {
   FSaveError.clear();
+  LetGoOfFile(fileName);
   const TPDFSaveOutcome outcome =
       SaveFileReplacing(fileName, [this](TPDFOutputSink& sink) { return SaveToSink(sink); }, fault);
   if (outcome.Saved()) return true;

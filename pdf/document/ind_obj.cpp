@@ -1,10 +1,12 @@
 #include "pdf/document/ind_obj.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pdf/document/document.h"
 #include "pdf/document/object_locate.h"
 #include "pdf/document/object_stream.h"
+#include "pdf/syntax/byte_source.h"
 
 namespace quarvel::pdf {
 namespace {
@@ -22,6 +24,24 @@ class TBusyGuard {
 };
 
 void AppendInt(TBytes& out, int64_t v) { out += std::to_string(v); }
+
+// How far the text of a stream whose data starts at dataAt must reach for
+// StreamDataLength to see what it would see in the whole source: past the
+// declared length and the "endstream" that may follow it, or to the first
+// "endstream" after the data's start.
+int64_t StreamTextEnd(TPDFSource& source, int64_t dataAt, std::optional<double> declared) {
+  // An end of line, up to 50 white bytes and "endstream" after the data.
+  constexpr int64_t kAfterData = 2 + 50 + 9;
+  const int64_t size = source.Size();
+  int64_t end = dataAt;
+  if (declared && std::isfinite(*declared) && *declared >= 0 && *declared <= double(size - dataAt)) {
+    end = std::min(size, dataAt + static_cast<int64_t>(std::nearbyint(*declared)) + kAfterData);
+  }
+  TByteSource search(source);
+  const int64_t keyword = search.FindForward("endstream", dataAt, size);
+  if (keyword >= 0) end = std::max(end, std::min(size, keyword + 9));
+  return end;
+}
 
 }  // namespace
 
@@ -77,7 +97,7 @@ void TPDFIndObj::Parse() {
 }
 
 TPDFObject* TPDFIndObj::ParseInPlace() {
-  const auto size = static_cast<int64_t>(FParent.SourceView().size());
+  const int64_t size = FParent.SourceData().Size();
   auto spanEnd = [size](const TPDFObjPlace& place) {
     return place.Length > 0 ? std::min(size, place.Position + place.Length + kHeaderSlack) : size;
   };
@@ -92,13 +112,22 @@ TPDFObject* TPDFIndObj::ParseInPlace() {
 }
 
 TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
-  const TBytesView source = FParent.SourceView();
-  const TBytesView span = source.substr(0, static_cast<size_t>(std::max<int64_t>(end, 0)));
-  const std::optional<size_t> body = FindObjHeader(span, position, FObjNum, FGenNum);
+  TPDFSource& source = FParent.SourceData();
+  // The object's text read from the source: from the earliest place its
+  // header may start (and the byte before, which must not be a digit) to
+  // end. Positions in the text are offsets from the window's start.
+  const int64_t windowStart = std::clamp<int64_t>(position - kHeaderSlack - 1, 0, source.Size());
+  TBytes window = source.Copy(windowStart, end - windowStart);
+  TBytesView span = window;
+  const std::optional<size_t> body = FindObjHeader(span, position - windowStart, FObjNum, FGenNum);
   if (!body) return nullptr;
   TPDFStructure& s = FParent.Structure();
   size_t length = 0;
-  TPDFObject* obj = s.DecodeWithLength(span, length, *body);
+  TPDFObject* obj = nullptr;
+  {
+    const diag::TDiagnostics::TScope scope(&FParent.Diagnostics(), FObjNum, windowStart);
+    obj = s.DecodeWithLength(span, length, *body);
+  }
   auto* dict = PDFCast<TPDFDictionary>(obj);
   if (dict == nullptr) return obj;
   const std::optional<size_t> dataStart = FindStreamData(span, *body + length);
@@ -108,15 +137,32 @@ TPDFObject* TPDFIndObj::ParseAt(int64_t position, int64_t end) {
   TPDFObject* lengthValue = dict->FindValueByKeyName("Length");
   if (const auto* ref = PDFCast<TPDFIndRef>(lengthValue)) lengthValue = FParent.Resolve(ref->ObjNum(), ref->GenNum());
   if (const auto* number = PDFCast<TPDFNumeric>(lengthValue)) declared = number->AsDouble();
-  // The data may run past the span when the next recorded offset is wrong.
+  // The data may run past the span when the next recorded offset is wrong:
+  // then the text is read on to where the data can end.
   std::optional<size_t> dataLength = StreamDataLength(span, *dataStart, declared);
-  if (!dataLength && span.size() < source.size()) dataLength = StreamDataLength(source, *dataStart, declared);
+  const int64_t spanEndAt = windowStart + static_cast<int64_t>(span.size());
+  if (!dataLength && spanEndAt < source.Size()) {
+    const int64_t dataAt = windowStart + static_cast<int64_t>(*dataStart);
+    const int64_t longer = StreamTextEnd(source, dataAt, declared);
+    if (longer > spanEndAt) {
+      window = source.Copy(windowStart, longer - windowStart);
+      span = window;
+      dataLength = StreamDataLength(span, *dataStart, declared);
+    }
+  }
   if (!dataLength) return obj;
+  const int64_t dataAt = windowStart + static_cast<int64_t>(*dataStart);
   if (!declared || *declared != static_cast<double>(*dataLength)) {
-    FParent.Diagnostics().Warn(diag::TWarningKind::wkStreamLengthFixed, FObjNum, static_cast<int64_t>(*dataStart));
+    FParent.Diagnostics().Warn(diag::TWarningKind::wkStreamLengthFixed, FObjNum, dataAt);
   }
 
-  TPDFStream* stream = s.NewStreamWithDict(TBytes(source.substr(*dataStart, *dataLength)), dict);
+  // The window becomes the data: a large stream is not held twice.
+  window.resize(*dataStart + *dataLength);
+  window.erase(0, *dataStart);
+  if (window.capacity() > 2 * window.size() + 4096) window.shrink_to_fit();  // text well past the data
+  TPDFStream* stream = s.NewStreamWithDict(std::move(window), dict);
+  stream->SetSourceLink(dataAt, static_cast<int64_t>(*dataLength));
+  FParent.NoteStreamRead(FObjNum);
   TPDFNumeric* realLength = s.NewNumeric(static_cast<double>(*dataLength));
   dict->Add("Length", realLength);
   realLength->SetChanged(false);

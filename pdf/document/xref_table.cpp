@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/limits.h"
+#include "pdf/syntax/byte_source.h"
 #include "pdf/syntax/raw_analyser.h"
 
 namespace quarvel::pdf {
@@ -54,14 +55,11 @@ void TXRefTable::AddTrailer(TBytesView text) {
   FTrailerText.assign(text);
 }
 
-bool TXRefTable::RepairOffByOne(TBytesView source, int64_t trailerSize) {
+bool TXRefTable::RepairOffByOne(TByteSource& source, int64_t trailerSize) {
   if (FEntries.empty() || FEntries[0].ObjNum != 2 || FEntries[0].Compressed) return false;
   if (trailerSize != static_cast<int64_t>(FEntries.size()) + 1) return false;
   const int64_t offset = FEntries[0].Offset;
-  if (offset < 0 || static_cast<uint64_t>(offset) >= source.size() ||
-      source.substr(static_cast<size_t>(offset), 7) != "1 0 obj") {
-    return false;
-  }
+  if (offset < 0 || offset >= source.Size() || source.Read(offset, 7) != "1 0 obj") return false;
   FLoaded.clear();
   FFree.clear();
   for (TXRefEntry& entry : FEntries) {

@@ -11,6 +11,7 @@
 
 namespace quarvel::pdf {
 
+class TByteSource;
 class TKexRawAnalyser;
 
 struct TXRefEntry {
@@ -36,7 +37,7 @@ class TXRefTable {
   // A table whose numbering starts one too high: first entry numbered 2
   // pointing at "1 0 obj", and Size equal to the entry count + 1.
   // True when it renumbered the table.
-  bool RepairOffByOne(TBytesView source, int64_t trailerSize);
+  bool RepairOffByOne(TByteSource& source, int64_t trailerSize);
 
   // More than 5 entries, every one at offset 0: the offsets are useless.
   bool AllOffsetsZero() const;

@@ -1,5 +1,5 @@
-// Bounded reads from a PDF file held in memory or behind a seekable stream,
-// with searches that walk the file in blocks.
+// Bounded reads from a PDF file held in memory, behind a seekable stream or
+// in a loaded file's source, with searches that walk the file in blocks.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,18 @@
 
 namespace quarvel::pdf {
 
+class TPDFSource;
+
 class TByteSource {
  public:
   explicit TByteSource(TBytesView memory) : FMemory(memory), FSize(static_cast<int64_t>(memory.size())) {}
   // The stream must stay alive and seekable while the source is used.
   explicit TByteSource(std::istream& stream);
+  // The source must outlive this one.
+  explicit TByteSource(TPDFSource& source);
 
   int64_t Size() const { return FSize; }
-  bool InMemory() const { return FStream == nullptr; }
+  bool InMemory() const;
   // Up to count bytes at pos; fewer past the end, none outside the source.
   // The view is valid until the next Read (memory: as long as the memory).
   TBytesView Read(int64_t pos, int64_t count);
@@ -31,8 +35,11 @@ class TByteSource {
   int64_t BytesSearched() const { return FSearched; }
 
  private:
+  int64_t SearchBlock() const;
+
   TBytesView FMemory;
   std::istream* FStream = nullptr;
+  TPDFSource* FSource = nullptr;
   int64_t FSize = 0;
   TBytes FScratch;
   int64_t FSearched = 0;

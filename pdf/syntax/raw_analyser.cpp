@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
-#include <iterator>
 
+#include "pdf/syntax/byte_source.h"
 #include "pdf/syntax/char_class.h"
 #include "base/limits.h"
 
@@ -13,6 +13,9 @@ namespace {
 
 // "num gen obj" must fit in this many bytes ending with "obj".
 constexpr size_t kHeaderWindow = 50;
+
+// A file read from a stream or from disk is scanned in blocks of this size.
+constexpr int64_t kScanBlock = int64_t(1) << 20;
 
 // Length of the dictionary starting at text[0] ("<<"): up to its matching
 // ">>", with strings, hexadecimal strings and comments skipped so that a
@@ -74,23 +77,50 @@ int64_t TKexRawAnalyser::GetLocation(int index) const {
 }
 
 void TKexRawAnalyser::LoadFromStream(std::istream& input) {
-  input.clear();
-  input.seekg(0);
-  const TBytes file{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-  Load(file);
+  TByteSource source(input);
+  Load(source);
 }
 
-void TKexRawAnalyser::Load(TBytesView s) {
+void TKexRawAnalyser::Load(TBytesView file) {
+  TByteSource source(file);
+  Load(source);
+}
+
+void TKexRawAnalyser::Load(TByteSource& source) {
   FObjNumList.clear();
   FGenNumList.clear();
   FLocationList.clear();
   FTrailer.clear();
+  const int64_t size = source.Size();
+  const int64_t block = source.InMemory() ? std::max<int64_t>(size, 1) : kScanBlock;
+  for (int64_t start = 0; start < size; start += block) {
+    // A chunk holds its block, the header window before it and the two
+    // bytes after it: a header whose "o" lies in the block is seen whole.
+    const int64_t chunkStart = std::max<int64_t>(start - static_cast<int64_t>(kHeaderWindow), 0);
+    const int64_t chunkEnd = std::min(size, start + block + 2);
+    const TBytesView chunk = source.Read(chunkStart, chunkEnd - chunkStart);
+    const auto from = static_cast<size_t>(start - chunkStart);
+    ScanChunk(chunk, chunkStart, from, std::min(chunk.size(), from + static_cast<size_t>(block)));
+  }
+
+  const int64_t trailer = source.FindBackward("trailer", 0, size);
+  if (trailer < 0) return;
+  const int64_t open = source.FindForward("<<", trailer, size);
+  if (open < 0) return;
+  const TBytesView rest = source.Read(open, limits::kMaxTrailerBytes);
+  FTrailer.assign(rest.substr(0, BalancedDictLength(rest)));
+}
+
+void TKexRawAnalyser::ScanChunk(TBytesView s, int64_t chunkStart, size_t from, size_t to) {
   using chars::IsDigit;
   using chars::IsWhite;
 
+  if (to <= from) return;
   const char* base = s.data();
-  for (const char* hit = static_cast<const char*>(std::memchr(base, 'o', s.size())); hit != nullptr;
-       hit = static_cast<const char*>(std::memchr(hit + 1, 'o', s.size() - (hit + 1 - base)))) {
+  const char* stop = base + to;
+  for (const char* hit = static_cast<const char*>(std::memchr(base + from, 'o', to - from)); hit != nullptr;
+       hit = hit + 1 < stop ? static_cast<const char*>(std::memchr(hit + 1, 'o', static_cast<size_t>(stop - (hit + 1))))
+                            : nullptr) {
     const auto p = static_cast<size_t>(hit - base);
     if (p + 3 > s.size() || s[p + 1] != 'b' || s[p + 2] != 'j') continue;
     // Backwards from "obj", all inside the window: white space, the
@@ -111,29 +141,23 @@ void TKexRawAnalyser::Load(TBytesView s) {
     const size_t numEnd = k;
     if (back(IsDigit) == 0) continue;
     const size_t numStart = k;
-    const bool bounded = numStart > windowStart ? IsWhite(s[numStart - 1]) : numStart == 0;
+    const int64_t location = chunkStart + static_cast<int64_t>(numStart);
+    const bool bounded = numStart > windowStart ? IsWhite(s[numStart - 1]) : location == 0;
     int64_t objNum = 0;
     int64_t genNum = 0;
     if (!bounded) continue;
     if (!DigitsValue(s, numStart, numEnd, limits::kMaxObjectNumber, objNum)) {
-      diag::LimitHit(FDiagnostics, limits::kMaxObjectNumber, -1, static_cast<int64_t>(numStart));
+      diag::LimitHit(FDiagnostics, limits::kMaxObjectNumber, -1, location);
       continue;
     }
     if (!DigitsValue(s, genStart, genEnd, limits::kMaxGeneration, genNum)) {
-      diag::LimitHit(FDiagnostics, limits::kMaxGeneration, -1, static_cast<int64_t>(numStart));
+      diag::LimitHit(FDiagnostics, limits::kMaxGeneration, -1, location);
       continue;
     }
     FObjNumList.push_back(static_cast<int32_t>(objNum));
     FGenNumList.push_back(static_cast<int32_t>(genNum));
-    FLocationList.push_back(static_cast<int64_t>(numStart));
+    FLocationList.push_back(location);
   }
-
-  const size_t trailer = s.rfind("trailer");
-  if (trailer == TBytesView::npos) return;
-  const size_t open = s.find("<<", trailer);
-  if (open == TBytesView::npos) return;
-  const TBytesView rest = s.substr(open, static_cast<size_t>(limits::kMaxTrailerBytes));
-  FTrailer.assign(rest.substr(0, BalancedDictLength(rest)));
 }
 
 }  // namespace quarvel::pdf

@@ -12,6 +12,8 @@
 
 namespace quarvel::pdf {
 
+class TByteSource;
+
 class TKexRawAnalyser {
  public:
   // Headers whose numbers pass the limits are skipped and reported here
@@ -20,6 +22,8 @@ class TKexRawAnalyser {
   // Scans the whole input from its start.
   void LoadFromStream(std::istream& input);
   void Load(TBytesView file);
+  // Reads the source in blocks: a file is never held whole.
+  void Load(TByteSource& source);
 
   // Objects in file order; a number may occur more than once (older and
   // newer versions), the owner decides which to use.
@@ -33,6 +37,10 @@ class TKexRawAnalyser {
   const TBytes& GetTrailer() const { return FTrailer; }
 
  private:
+  // Headers whose "o" of "obj" lies in s[from, to); s starts at chunkStart
+  // of the file.
+  void ScanChunk(TBytesView s, int64_t chunkStart, size_t from, size_t to);
+
   std::vector<int32_t> FObjNumList;
   std::vector<int32_t> FGenNumList;
   std::vector<int64_t> FLocationList;

@@ -10,7 +10,22 @@
 
 namespace quarvel::pdf {
 
+bool TPDFStream::DropData() {
+  if (!HasSourceLink() || FDropped || FStream.empty()) return false;
+  TBytes().swap(FStream);
+  FDropped = true;
+  return true;
+}
+
+void TPDFStream::Reload() const {
+  FDropped = false;
+  FStream = GetOwner()->ReloadStreamData(*this);
+}
+
 void TPDFStream::SetStream(TBytes data) {
+  FDropped = false;
+  FSourcePos = -1;
+  FSourceLength = 0;
   FStream = std::move(data);
   const auto length = static_cast<double>(FStream.size());
   if (auto* number = PDFCast<TPDFNumeric>(FDictionary->FindValueByKeyName("Length"))) {
@@ -67,9 +82,10 @@ bool TPDFStream::HasChild(const TPDFObject* obj) const { return obj != nullptr &
 
 void TPDFStream::WriteTo(TBytes& out, int depth) const {
   WriteChild(FDictionary, out, depth + 1);
-  out.reserve(out.size() + FStream.size() + 17);
+  const TBytes& data = GetStream();
+  out.reserve(out.size() + data.size() + 17);
   out += "stream\n";
-  out += FStream;
+  out += data;
   out += "\nendstream";
 }
 

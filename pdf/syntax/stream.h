@@ -22,7 +22,27 @@ class TPDFStream final : public TPDFObject {
 
   TPDFDictionary* GetDictionary() const { return FDictionary; }
   // The raw data as stored in the file (before decryption and decoding).
-  const TBytes& GetStream() const { return FStream; }
+  // Data that was dropped is read again first.
+  const TBytes& GetStream() const {
+    if (FDropped) Reload();
+    return FStream;
+  }
+
+  // The data can be read again from where it lies in the loaded file
+  // (pos and length there, before decryption). Any change of the data
+  // ends the link.
+  void SetSourceLink(int64_t pos, int64_t length) {
+    FSourcePos = pos;
+    FSourceLength = length;
+  }
+  bool HasSourceLink() const { return FSourcePos >= 0; }
+  int64_t SourcePos() const { return FSourcePos; }
+  int64_t SourceLength() const { return FSourceLength; }
+  // Frees the data of a linked stream until it is asked for again (through
+  // the factory's reload handler); false when there is no link or nothing
+  // to free. No view of the old data may be in use.
+  bool DropData();
+  bool DataDropped() const { return FDropped; }
 
   // Replaces the raw data and sets Length to its size.
   void SetStream(TBytes data);
@@ -59,8 +79,14 @@ class TPDFStream final : public TPDFObject {
   // Removes Filter and every entry that only makes sense with it.
   void PurgeFilter();
 
+  void Reload() const;
+
   TPDFDictionary* FDictionary;
-  TBytes FStream;
+  // Read again on demand after DropData: the data is the same bytes.
+  mutable TBytes FStream;
+  mutable bool FDropped = false;
+  int64_t FSourcePos = -1;
+  int64_t FSourceLength = 0;
   TPDFObject* FLinkedObject = nullptr;
 };
 

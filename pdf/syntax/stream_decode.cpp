@@ -70,8 +70,9 @@ std::vector<filters::TFilterStep> BuildSteps(const TPDFDictionary* dict, const T
 TBytes TPDFStream::GetDecodedStreamWithLookup(const TPDFObjectLookup& lookup) const {
   bool cut = false;
   const std::vector<filters::TFilterStep> steps = BuildSteps(FDictionary, lookup, cut);
-  if (steps.empty()) return FStream;
-  filters::TFilterChainResult result = filters::RunFilterChain(FStream, steps);
+  const TBytes& data = GetStream();
+  if (steps.empty()) return data;
+  filters::TFilterChainResult result = filters::RunFilterChain(data, steps);
   if (diag::TDiagnostics* sink = GetOwner()->Diagnostics()) {
     // Reported against the stream's own object where it has one, else
     // against the object being read.
@@ -79,7 +80,7 @@ TBytes TPDFStream::GetDecodedStreamWithLookup(const TPDFObjectLookup& lookup) co
     if (cut) sink->LimitHit(limits::kMaxFilterChainLength, objNum, -1);
     if (result.Capped) {
       sink->LimitHit(limits::kMaxDecodedStreamSize, objNum, -1);
-    } else if (result.Data.empty() && !FStream.empty() && result.StoppedAt > 0) {
+    } else if (result.Data.empty() && !data.empty() && result.StoppedAt > 0) {
       sink->Warn(diag::TWarningKind::wkStreamDataDamaged, objNum, -1);
     }
   }

@@ -22,6 +22,9 @@ using TIndObjLookupEvent =
     std::function<TPDFObject*(TPDFIndRef* sender, int32_t objNum, int32_t genNum)>;
 // Registers obj as a new indirect object and tells its number.
 using TNewIndObjEvent = std::function<void(TPDFObject* obj, int32_t& objNum, int32_t& genNum)>;
+// The data of a stream whose bytes were dropped, read again from its
+// source link.
+using TStreamReloadEvent = std::function<TBytes(const TPDFStream& stream)>;
 
 class TPDFStructure {
  public:
@@ -72,6 +75,11 @@ class TPDFStructure {
 
   void SetOnIndObjLookup(TIndObjLookupEvent handler) { FOnIndObjLookup = std::move(handler); }
   void SetOnNewIndObj(TNewIndObjEvent handler) { FOnNewIndObj = std::move(handler); }
+  void SetOnStreamReload(TStreamReloadEvent handler) { FOnStreamReload = std::move(handler); }
+  // The dropped data of stream through the handler; empty without one.
+  TBytes ReloadStreamData(const TPDFStream& stream) const {
+    return FOnStreamReload ? FOnStreamReload(stream) : TBytes();
+  }
   // Resolution through the handler; nullptr when there is no handler.
   TPDFObject* LookupIndObj(TPDFIndRef* sender, int32_t objNum, int32_t genNum) const;
   // Registration through the handler; false when there is no handler.
@@ -121,6 +129,7 @@ class TPDFStructure {
   std::vector<TPDFName*> FSharedNames;  // one slot per common-list name
   TIndObjLookupEvent FOnIndObjLookup;
   TNewIndObjEvent FOnNewIndObj;
+  TStreamReloadEvent FOnStreamReload;
   int FPDFPrecNum = 4;
   diag::TDiagnostics* FDiagnostics = nullptr;
 };

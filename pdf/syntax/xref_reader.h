@@ -33,6 +33,7 @@ class TPDFXRefReader {
  public:
   explicit TPDFXRefReader(TBytesView file) : FSource(file) {}
   explicit TPDFXRefReader(std::istream& file) : FSource(file) {}
+  explicit TPDFXRefReader(TPDFSource& file) : FSource(file) {}
 
   void SetOnXRefItem(TPDFXRefItemEvent handler) { FOnXRefItem = std::move(handler); }
   void SetOnXRefTrailer(TPDFXRefTrailerEvent handler) { FOnXRefTrailer = std::move(handler); }

@@ -72,6 +72,11 @@ TEST_F(Encrypted, OpenWithEmptyPasswordAndSaveEncrypted) {
     auto* content = PDFCast<TPDFStream>(d.Resolve(d.PageTree().PageContent().front()->IndObjNum()));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->GetDecodedStream(), kContent);
+    // Dropped, the data is read from the file and decrypted again.
+    EXPECT_GT(d.ReleaseReadData(), 0);
+    EXPECT_TRUE(content->DataDropped());
+    EXPECT_EQ(content->GetDecodedStream(), kContent);
+    EXPECT_FALSE(content->GetChanged());
 
     const fs::path saved = FFolder / (std::string(c.name) + "_saved.pdf");
     ASSERT_TRUE(d.SaveToFile(saved));
@@ -137,6 +142,13 @@ TEST_F(Encrypted, WithoutIDTheDocumentIsDecryptedAtLoad) {
   EXPECT_EQ(d.GetTrailer()->FindValueByKeyName("Encrypt"), nullptr);
   EXPECT_EQ(d.GetID()->GetCount(), 2);
   EXPECT_EQ(d.GetInfo("Title"), u"Pages 2");
+  // Decrypted at load, the data stays in memory: the file's bytes would
+  // need the handler that is gone.
+  auto* content = PDFCast<TPDFStream>(d.Resolve(d.PageTree().PageContent().front()->IndObjNum()));
+  ASSERT_NE(content, nullptr);
+  d.ReleaseReadData();
+  EXPECT_FALSE(content->DataDropped());
+  EXPECT_EQ(content->GetDecodedStream(), kContent);
   const fs::path saved = FFolder / "noid_saved.pdf";
   ASSERT_TRUE(d.SaveToFile(saved));
   const std::string text = ReadFile(saved);

@@ -132,7 +132,9 @@ TEST_F(EngineTest, LoadingAppendsAndSelectsAndFailuresKeepTheSelection) {
 TEST_F(EngineTest, AllocationFailureIsReportedAsWhatItIs) {
   constexpr size_t kBig = size_t(4) << 20;
   std::string padded = MakePdf(2);
-  padded.insert(padded.find("1 0 obj"), "%" + std::string(kBig, 'p') + "\n");
+  // The file is read on demand, not whole: the catalog's own text is what
+  // needs more memory than there is.
+  padded.insert(padded.find("1 0 obj") + 7, "\n%" + std::string(kBig, 'p') + "\n");
   const std::u16string big = Write("big.pdf", padded);
   const std::u16string junk = Write("junk.pdf", "no PDF here");
 

@@ -32,6 +32,24 @@ TEST_F(RenderDriverTest, RangeWritesOneFilePerPageNamedByThePattern) {
   EXPECT_EQ(Files().size(), 4u) << "an empty range writes nothing";
 }
 
+// A drawn page lets go of its content data, which is read again when the
+// page is drawn a second time: the files come out the same.
+TEST_F(RenderDriverTest, DrawnPagesLetGoOfTheirContentData) {
+  auto doc = MakeDocument({{"", kRedPage}, {"", "0 0 1 rg 100 100 200 300 re f"}});
+  std::string errors;
+  ASSERT_EQ(RenderDocumentToFile(*doc, {}, 1, 2, Name("a.jpg"), errors), 1);
+  for (const int objNum : {4, 6}) {  // the pages' content streams
+    auto* content = pdf::PDFCast<pdf::TPDFStream>(doc->Resolve(objNum));
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->DataDropped()) << objNum;
+  }
+  ASSERT_EQ(RenderDocumentToFile(*doc, {}, 1, 2, Name("b.jpg"), errors), 1);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Read("a1.jpg"), Read("b1.jpg"));
+  EXPECT_EQ(Read("a2.jpg"), Read("b2.jpg"));
+  EXPECT_NE(Read("a1.jpg"), Read("a2.jpg"));
+}
+
 TEST_F(RenderDriverTest, JpegPagesCarryTheResolutionAndTheirPixels) {
   auto doc = MakeDocument({{"", kRedPage}, {"/Rotate 90", ""}});
   TRenderRequest request;

@@ -29,6 +29,13 @@ int TPDFDocument::LoadFromFile(const std::filesystem::path& fileName, TWideView 
   } catch (...) {
     source.reset();
   }
+#ifdef _WIN32
+  // A file held open here cannot be renamed, replaced or deleted by other
+  // programs (the C runtime does not share deletion), which callers of a
+  // loaded document have always been free to do: the file is read whole
+  // and closed, as before reading on demand.
+  if (source != nullptr && !source->TakeIntoMemory()) source.reset();
+#endif
   if (source == nullptr) {
     Reset();
     return kLoadFailed;

@@ -9,6 +9,7 @@
 
 #include "pdf/document/xmp.h"
 #include "pdf/document/xmp_fresh.h"
+#include "base/limits.h"
 
 namespace quarvel::pdf {
 namespace {
@@ -19,7 +20,8 @@ class TXMPLink final : public TPDFMetadataLink {
     TakePending();
     if (FTree) {
       FTree->LoadFromString(packet);
-    } else {
+    } else if (packet.size() <= limits::kMaxXmpPacketSize) {
+      // A larger packet is refused by the reader: it is not kept.
       FPending = TBytes(packet);
     }
   }

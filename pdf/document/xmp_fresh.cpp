@@ -74,7 +74,7 @@ std::string QualifiedName(const TXMPProperty& property) {
 
 }  // namespace
 
-TXMPFreshPacket::TXMPFreshPacket() : FMirrored(std::size(kInfoKeys)) {
+TXMPFreshPacket::TXMPFreshPacket() {
   RebuildProperty(kFormat, u"application/pdf");
   for (const TXMPProperty* p : {&kCreator, &kDescription, &kTitle, &kCreatorTool, &kCreateDate,
                                 &kModifyDate, &kKeywords, &kProducer}) {

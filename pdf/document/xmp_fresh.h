@@ -5,6 +5,8 @@
 // the same calls (the holder's tests compare the two).
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "base/bytes.h"
@@ -39,7 +41,7 @@ class TXMPFreshPacket {
 
   // The last value mirrored for each information key, by its index in
   // xmp::kInfoKeys.
-  std::vector<TWideText> FMirrored;
+  std::array<TWideText, std::size(xmp::kInfoKeys)> FMirrored;
   std::vector<TDescription> FDescriptions;
 };
 

@@ -75,4 +75,19 @@ inline constexpr TXMPProperty kKeywords{{"pdf", kPDFNS}, "Keywords", xfText, fal
 inline constexpr TXMPProperty kProducer{{"pdf", kPDFNS}, "Producer", xfText, false};
 inline constexpr TXMPProperty kXMPMMSubject{{"xmpMM", kXMPMMNS}, "subject", xfSeq, true};
 
+// The information keys a packet mirrors and the property each rebuilds;
+// a date's value is stored in the date form of XMP.
+struct TXMPInfoKey {
+  std::string_view key;
+  const TXMPProperty* property;
+  bool date;
+};
+inline constexpr TXMPInfoKey kInfoKeys[] = {
+    {"Title", &kTitle, false},          {"Author", &kCreator, false},
+    {"Subject", &kDescription, false},  {"Keywords", &kKeywords, false},
+    {"Creator", &kCreatorTool, false},  {"Producer", &kProducer, false},
+    {"CreationDate", &kCreateDate, true}, {"ModDate", &kModifyDate, true},
+    {"dc:subject", &kDCSubject, false}, {"xmpMM:subject", &kXMPMMSubject, false},
+};
+
 }  // namespace quarvel::pdf::xmp

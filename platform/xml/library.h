@@ -1,15 +1,12 @@
 // Internal helpers shared by the files of the XML layer.
 #pragma once
 
-#include <libxml/tree.h>
-
 #include <string>
 #include <string_view>
 
-namespace quarvel::xml::detail {
+#include "platform/xml/functions.h"
 
-// Initialises libxml2 once per process before its first use.
-void EnsureLibrary();
+namespace quarvel::xml::detail {
 
 inline const xmlChar* X(const std::string& s) {
   return reinterpret_cast<const xmlChar*>(s.c_str());

@@ -1,21 +1,21 @@
 // Node handles: reading names and text, building elements and attributes.
-#include <libxml/tree.h>
-
 #include "platform/xml/library.h"
 #include "platform/xml/xml.h"
 
 namespace quarvel::xml {
 
+using detail::Lib;
+
 namespace detail {
 
 xmlNs* FindPrefixedNamespace(xmlNode* node, std::string_view uri) {
   if (uri == kXMLNamespace) {
-    return xmlSearchNs(node->doc, node, reinterpret_cast<const xmlChar*>("xml"));
+    return Lib().xmlSearchNs(node->doc, node, reinterpret_cast<const xmlChar*>("xml"));
   }
   for (xmlNode* n = node; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
     for (xmlNs* ns = n->nsDef; ns != nullptr; ns = ns->next) {
       if (ns->prefix == nullptr || S(ns->href) != uri) continue;
-      if (xmlSearchNs(node->doc, node, ns->prefix) == ns) return ns;
+      if (Lib().xmlSearchNs(node->doc, node, ns->prefix) == ns) return ns;
     }
   }
   return nullptr;
@@ -37,7 +37,7 @@ bool IsElement(xmlNode* node) { return node != nullptr && node->type == XML_ELEM
 xmlNs* NamespaceFor(xmlNode* element, std::string_view uri, std::string_view prefix) {
   if (uri.empty()) return nullptr;
   if (xmlNs* ns = detail::FindPrefixedNamespace(element, uri)) return ns;
-  return xmlNewNs(element, X(std::string(uri)), X(std::string(prefix)));
+  return Lib().xmlNewNs(element, X(std::string(uri)), X(std::string(prefix)));
 }
 
 }  // namespace
@@ -69,9 +69,16 @@ std::string Node::GetNamespaceURI() const {
 
 std::string Node::GetText() const {
   if (FNode == nullptr) return {};
-  xmlChar* content = xmlNodeGetContent(FNode);
-  std::string text = S(content);
-  xmlFree(content);
+  // Read through a buffer of ours, so that no text is freed by the
+  // library's deallocator.
+  xmlBuffer* buffer = Lib().xmlBufferCreate();
+  if (buffer == nullptr) return {};
+  std::string text;
+  if (Lib().xmlNodeBufGetContent(buffer, FNode) == 0) {
+    text.assign(reinterpret_cast<const char*>(Lib().xmlBufferContent(buffer)),
+                static_cast<size_t>(Lib().xmlBufferLength(buffer)));
+  }
+  Lib().xmlBufferFree(buffer);
   return text;
 }
 
@@ -85,30 +92,30 @@ Node Node::GetParent() const {
 Node Node::AppendElement(std::string_view uri, std::string_view prefix,
                          std::string_view localName) {
   if (!IsElement(FNode)) return Node();
-  xmlNode* child = xmlNewDocNode(FNode->doc, nullptr, X(std::string(localName)), nullptr);
+  xmlNode* child = Lib().xmlNewDocNode(FNode->doc, nullptr, X(std::string(localName)), nullptr);
   if (child == nullptr) return Node();
-  xmlAddChild(FNode, child);
-  xmlSetNs(child, NamespaceFor(child, uri, prefix));
+  Lib().xmlAddChild(FNode, child);
+  Lib().xmlSetNs(child, NamespaceFor(child, uri, prefix));
   return Node(child);
 }
 
 void Node::AppendText(std::string_view text) {
   if (!IsElement(FNode) || text.empty()) return;
-  xmlNode* node = xmlNewDocTextLen(FNode->doc, reinterpret_cast<const xmlChar*>(text.data()),
+  xmlNode* node = Lib().xmlNewDocTextLen(FNode->doc, reinterpret_cast<const xmlChar*>(text.data()),
                                    static_cast<int>(text.size()));
-  if (node != nullptr && xmlAddChild(FNode, node) == nullptr) xmlFreeNode(node);
+  if (node != nullptr && Lib().xmlAddChild(FNode, node) == nullptr) Lib().xmlFreeNode(node);
 }
 
 void Node::SetAttribute(std::string_view uri, std::string_view prefix, std::string_view localName,
                         std::string_view value) {
   if (!IsElement(FNode)) return;
-  xmlSetNsProp(FNode, NamespaceFor(FNode, uri, prefix), X(std::string(localName)),
+  Lib().xmlSetNsProp(FNode, NamespaceFor(FNode, uri, prefix), X(std::string(localName)),
                X(std::string(value)));
 }
 
 void Node::DeclareNamespace(std::string_view prefix, std::string_view uri) {
   if (!IsElement(FNode)) return;
-  xmlNewNs(FNode, X(std::string(uri)), X(std::string(prefix)));
+  Lib().xmlNewNs(FNode, X(std::string(uri)), X(std::string(prefix)));
 }
 
 bool Node::DeclaresPrefixedNamespace(std::string_view uri) const {
@@ -123,15 +130,15 @@ void Node::Remove() {
   if (FNode == nullptr) return;
   switch (FNode->type) {
     case XML_ATTRIBUTE_NODE:
-      xmlRemoveProp(AsAttribute(FNode));
+      Lib().xmlRemoveProp(AsAttribute(FNode));
       break;
     case XML_ELEMENT_NODE:
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-      xmlUnlinkNode(FNode);
-      xmlFreeNode(FNode);
+      Lib().xmlUnlinkNode(FNode);
+      Lib().xmlFreeNode(FNode);
       break;
     default:
       return;

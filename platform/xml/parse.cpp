@@ -3,16 +3,14 @@
 // entity can be declared, let alone expanded or fetched. Input size and
 // element depth are bounded by the caller's limits, and the library's own
 // caps on names and text stay on (no HUGE option).
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/tree.h>
-
 #include <climits>
 
 #include "platform/xml/library.h"
 #include "platform/xml/xml.h"
 
 namespace quarvel::xml {
+
+using detail::Lib;
 
 namespace {
 
@@ -31,7 +29,7 @@ ParseGuard& GuardOf(void* ctx) {
 void Refuse(void* ctx, const char* reason) {
   ParseGuard& guard = GuardOf(ctx);
   if (guard.refusal.empty()) guard.refusal = reason;
-  xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+  Lib().xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
 }
 
 void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
@@ -75,10 +73,11 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes, const ParseLim
   if (bytes.size() > limits.maxBytes || bytes.size() > size_t(INT_MAX)) {
     return fail("document larger than the limit");
   }
-  detail::EnsureLibrary();
-  xmlParserCtxt* ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  std::string unavailable;
+  if (detail::Library(&unavailable) == nullptr) return fail(unavailable);
+  xmlParserCtxt* ctxt = Lib().xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (ctxt == nullptr) return fail("parser unavailable");
-  xmlCtxtUseOptions(ctxt, kParseOptions);
+  Lib().xmlCtxtUseOptions(ctxt, kParseOptions);
 
   ParseGuard guard;
   guard.maxDepth = limits.maxDepth;
@@ -91,19 +90,19 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes, const ParseLim
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->serror = IgnoreError;
 
-  xmlParseDocument(ctxt);
+  Lib().xmlParseDocument(ctxt);
   xmlDoc* doc = ctxt->myDoc;
   ctxt->myDoc = nullptr;
   std::string reason = guard.refusal;
   if (reason.empty() &&
-      (!ctxt->wellFormed || doc == nullptr || xmlDocGetRootElement(doc) == nullptr)) {
-    const xmlError* last = xmlCtxtGetLastError(ctxt);
+      (!ctxt->wellFormed || doc == nullptr || Lib().xmlDocGetRootElement(doc) == nullptr)) {
+    const xmlError* last = Lib().xmlCtxtGetLastError(ctxt);
     reason = last != nullptr && last->message != nullptr ? last->message : "not well-formed";
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
   }
-  xmlFreeParserCtxt(ctxt);
+  Lib().xmlFreeParserCtxt(ctxt);
   if (!reason.empty()) {
-    xmlFreeDoc(doc);
+    Lib().xmlFreeDoc(doc);
     return fail(reason);
   }
   return std::unique_ptr<Document>(new Document(doc));

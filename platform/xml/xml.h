@@ -26,6 +26,15 @@ struct ParseLimits {
   int maxDepth = 0;
 };
 
+// Whether this process has loaded the XML library. On Linux it is opened
+// at the first document made or parsed, so work that needs no XML never
+// loads it.
+bool LibraryLoaded();
+// Why file would not do as the XML library: the loader's reason (the file
+// cannot be opened, a function is missing); empty when it would do.
+// Windows, which links the library in, always gives empty.
+std::string ProbeLibrary(const char* file);
+
 enum class NodeKind { nkElement, nkAttribute, nkText, nkOther };
 
 // A borrowed handle to a node of a Document. It stays valid while the node
@@ -76,15 +85,17 @@ struct WriteOptions {
 
 class Document {
  public:
-  // An empty document; nullptr when the library cannot make one.
-  static std::unique_ptr<Document> Create();
+  // An empty document; nullptr when the library cannot make one (error,
+  // when given, then says why: the XML library cannot be loaded).
+  static std::unique_ptr<Document> Create(std::string* error = nullptr);
   // Reads bytes (UTF-8 unless a byte order mark or an encoding
   // declaration says otherwise). Never touches the network or the file
   // system: a document type declaration of any kind is refused, so no DTD
   // is loaded and no entity, internal or external, is ever defined or
   // expanded. Whitespace-only text between elements is dropped (the writer
   // indents anew). nullptr when the bytes are not a well-formed document
-  // within limits; error (when given) then says why.
+  // within limits, or when the XML library cannot be loaded; error (when
+  // given) then says why.
   static std::unique_ptr<Document> Parse(std::string_view bytes, const ParseLimits& limits,
                                          std::string* error = nullptr);
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "pdf/syntax/filters.h"
+#include "platform/xml/xml.h"
 #define QUARVEL_DEFINE_ALLOC_FAULT
 #include "tests/alloc_fault.h"
 #include "tests/common/unprivileged.h"
@@ -125,6 +128,46 @@ TEST(Save, MetadataIsRewrittenWithoutFilter) {
   for (const char* key : {"Filter", "DecodeParms", "DP"}) EXPECT_EQ(dict->FindValueByKeyName(key), nullptr) << key;
   EXPECT_NE(metadata->GetStream().find("Fresh"), std::string::npos);
   EXPECT_EQ(dict->IntValue("Length", 0), static_cast<int>(metadata->GetStream().size()));
+}
+
+// Opening, counting and saving unchanged need no XML: a blank document
+// writes its packet without the XML library, and a packet the XML reader
+// refuses is kept as it is. Only mirroring an entry into the loaded packet
+// parses it (and, refused, replaces it by a fresh one). Run in a process of
+// its own, so that no other test has loaded the library before.
+TEST(Save, OpeningCountingAndSavingNeedNoXML) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string broken = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF>unclosed";
+  PdfBuilder b;
+  b.Obj(1, "<</Type /Catalog /Pages 2 0 R /Metadata 4 0 R>>");
+  b.Obj(2, "<</Type /Pages /Count 1 /Kids [3 0 R]>>");
+  b.Obj(3, "<</Type /Page /Parent 2 0 R>>");
+  b.Stream(4, "/Type /Metadata /Subtype /XML", broken);
+  const std::string file = b.WithTable("/Root 1 0 R");
+  EXPECT_EXIT(
+      {
+        auto fail = [](const char* why) {
+          std::fprintf(stderr, "%s\n", why);
+          std::exit(1);
+        };
+        TPDFDocument blank;
+        blank.CreateBlank();
+        blank.SetInfo("Producer", u"P");
+        if (SavedText(blank).find("<pdf:Producer>P</pdf:Producer>") == std::string::npos)
+          fail("the blank document's packet lacks the producer");
+        TPDFDocument d;
+        if (d.LoadFromString(file) != kLoadOK || d.GetPageCount() != 1) fail("not loaded");
+        if (SavedText(d).find(broken) == std::string::npos) fail("the packet was not kept");
+        if (xml::LibraryLoaded()) fail("the XML library was loaded");
+        d.SetInfo("Title", u"T");
+        const std::string saved = SavedText(d);
+        if (saved.find(broken) != std::string::npos) fail("the refused packet stayed");
+        if (saved.find("<rdf:li xml:lang=\"x-default\">T</rdf:li>") == std::string::npos)
+          fail("the title is not in the packet");
+        if (!xml::LibraryLoaded()) fail("the packet was not parsed");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Save, SettingAnInfoEntryLeavesSharedObjectsAlone) {

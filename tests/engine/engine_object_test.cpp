@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/document_store.h"
 #include "engine/engine.h"
+#include "platform/xml/xml.h"
 #define QUARVEL_DEFINE_ALLOC_FAULT
 #include "tests/alloc_fault.h"
 #include "tests/common/pdf_builder.h"
@@ -62,6 +64,27 @@ TEST_F(EngineTest, FreshEngineHasOneBlankPageSelected) {
   for (const char* key : {"Producer", "Creator", "CreationDate", "ModDate"})
     EXPECT_FALSE(doc.GetInfo(key).empty()) << key;
   EXPECT_EQ(e.FormFieldCount(), 0);
+}
+
+// Creating an engine (with its blank document), loading a file, opening
+// it for direct access and counting its pages load no XML library. In a
+// process of its own, so that no other test has loaded it before.
+TEST_F(EngineTest, StartingAndCountingLoadNoXMLLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::u16string file = Write("two.pdf", MakePdf(2));
+  EXPECT_EXIT(
+      {
+        TKestrin e;
+        const bool loaded = e.LoadFromFile(file, u"") == 1 && e.PageCount() == 2;
+        const int32_t handle = e.DAOpenFile(file, u"");
+        const bool counted = handle > 0 && e.DAGetPageCount(handle) == 2;
+        if (!loaded || !counted) {
+          std::fprintf(stderr, "not counted\n");
+          std::exit(1);
+        }
+        std::exit(quarvel::xml::LibraryLoaded() ? 2 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EngineTest, HandlesAreStableAndNeverReused) {

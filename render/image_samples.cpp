@@ -99,6 +99,27 @@ const uint8_t* TPDFBoxReducer::AddRow(int y, const uint8_t* row) {
       sum[2] += s2;
       sum[3] += s3;
     }
+  } else if (FChannels == 3) {
+    for (int ox = 0; ox < FOutWidth; ++ox, sum += 3) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      uint32_t s0 = 0, s1 = 0, s2 = 0;
+      for (int k = 0; k < columns; ++k, p += 3) {
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+      }
+      sum[0] += s0;
+      sum[1] += s1;
+      sum[2] += s2;
+    }
+  } else if (FChannels == 1) {
+    for (int ox = 0; ox < FOutWidth; ++ox, ++sum) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      uint32_t s0 = 0;
+      for (int k = 0; k < columns; ++k) s0 += p[k];
+      p += columns;
+      *sum += s0;
+    }
   } else {
     for (int ox = 0; ox < FOutWidth; ++ox, sum += FChannels) {
       const int columns = std::min(FFactor, FWidth - ox * FFactor);

@@ -14,7 +14,7 @@ std::unique_ptr<PixelStore> PixelStore::Create(cairo_format_t format, int width,
   const int stride = cairo_format_stride_for_width(format, width);
   if (stride < 0) return nullptr;
   const size_t bytes = size_t(stride) * size_t(height);
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]());
+  Bytes data(static_cast<uint8_t*>(std::calloc(std::max<size_t>(bytes, 1), 1)));
   if (data == nullptr) return nullptr;
   std::unique_ptr<PixelStore> store(
       new PixelStore(format, width, height, stride, std::move(data)));
@@ -23,7 +23,7 @@ std::unique_ptr<PixelStore> PixelStore::Create(cairo_format_t format, int width,
 }
 
 PixelStore::PixelStore(cairo_format_t format, int width, int height, int stride,
-                       std::unique_ptr<uint8_t[]> data)
+                       Bytes data)
     : format_(format), width_(width), height_(height), stride_(stride), data_(std::move(data)) {}
 
 PixelStore::~PixelStore() { cairo_surface_destroy(surface_); }

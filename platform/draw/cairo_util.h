@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -32,12 +33,17 @@ class PixelStore {
   cairo_surface_t* surface();
 
  private:
-  PixelStore(cairo_format_t format, int width, int height, int stride,
-             std::unique_ptr<uint8_t[]> data);
+  // Pixels from calloc: large blocks come zeroed from the system, so the
+  // pixels a drawing never touches cost neither clearing nor memory.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Bytes = std::unique_ptr<uint8_t[], Free>;
+  PixelStore(cairo_format_t format, int width, int height, int stride, Bytes data);
 
   cairo_format_t format_;
   int width_, height_, stride_;
-  std::unique_ptr<uint8_t[]> data_;
+  Bytes data_;
   cairo_surface_t* surface_ = nullptr;
 };
 

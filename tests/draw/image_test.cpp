@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {
@@ -98,6 +101,41 @@ TEST(Image, TranslucentPixelsBlendAndBitmapsConvert) {
   g.DrawImage(*half, Rect{1, 0, 1, 1}, Sampling::kNearest);
   EXPECT_EQ(bitmap->Pixel(0, 0), kGreen);
   EXPECT_EQ(bitmap->Pixel(1, 0), MakeRgb(255, 127, 127));
+}
+
+// A transparent bitmap drawn on becomes an image with its pixels as drawn
+// (coverage kept, nothing cleared or lost); a bitmap without alpha is
+// refused rather than taken with undefined alpha.
+TEST(Image, TransparentBitmapsAreTakenOverAsDrawn) {
+  auto cell = Bitmap::CreateTransparent(4, 3);
+  {
+    Graphics g(*cell);
+    g.FillRect({1, 0, 2, 2}, SolidBrush{MakeArgb(255, 0, 0, 255)});
+    g.FillRect({0, 2, 4, 1}, SolidBrush{MakeArgb(128, 255, 0, 0)});
+  }
+  std::vector<uint8_t> drawn;
+  for (int y = 0; y < 3; ++y) drawn.insert(drawn.end(), cell->Row(y), cell->Row(y) + 4 * Image::kBytesPerPixel);
+  auto image = Image::FromTransparentBitmap(std::move(cell));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->width(), 4);
+  ASSERT_EQ(image->height(), 3);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_TRUE(std::equal(image->Row(y), image->Row(y) + 4 * Image::kBytesPerPixel,
+                           drawn.begin() + y * 4 * Image::kBytesPerPixel))
+        << "row " << y;
+  }
+  EXPECT_EQ(image->Pixel(0, 0), MakeArgb(0, 0, 0, 0));
+  EXPECT_EQ(image->Pixel(1, 1), kBlue);
+  EXPECT_EQ(AlphaOf(image->Pixel(3, 2)), 128);
+  // Drawn as a tile, the uncovered pixel shows what lies below.
+  auto page = test::WhiteBitmap(4, 3);
+  Graphics g(*page);
+  g.DrawImage(*image, Rect{0, 0, 4, 3}, Sampling::kNearest);
+  EXPECT_EQ(page->Pixel(0, 0), kWhite);
+  EXPECT_EQ(page->Pixel(2, 1), kBlue);
+
+  EXPECT_EQ(Image::FromTransparentBitmap(test::WhiteBitmap(2, 2)), nullptr);
+  EXPECT_EQ(Image::FromTransparentBitmap(nullptr), nullptr);
 }
 
 }  // namespace

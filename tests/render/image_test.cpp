@@ -246,5 +246,38 @@ TEST(BoxReducer, BitRowsReduceAsTheirSamplesDo) {
   }
 }
 
+// Every channel count (the ones with loops of their own and the others)
+// averages each block, the short blocks at the right and bottom edges by
+// their own area, rounding halves up.
+TEST(BoxReducer, BlocksAverageToTheNearestValue) {
+  uint32_t seed = 777;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 255; };
+  for (const int channels : {1, 2, 3, 4, 5}) {
+    for (const int factor : {2, 3, 7}) {
+      const int width = 17, height = 10;
+      std::vector<uint8_t> pixels(size_t(width) * height * channels);
+      for (uint8_t& v : pixels) v = uint8_t(next());
+      TPDFBoxReducer reducer(width, height, channels, factor);
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* out = reducer.AddRow(y, pixels.data() + size_t(y) * width * channels);
+        if (out == nullptr) continue;
+        const int y0 = y / factor * factor;
+        for (int ox = 0; ox < reducer.OutWidth(); ++ox) {
+          for (int c = 0; c < channels; ++c) {
+            uint32_t total = 0, area = 0;
+            for (int yy = y0; yy <= y; ++yy) {
+              for (int xx = ox * factor; xx < std::min(width, ox * factor + factor); ++xx, ++area) {
+                total += pixels[(size_t(yy) * width + xx) * channels + c];
+              }
+            }
+            ASSERT_EQ(out[ox * channels + c], (total + area / 2) / area)
+                << channels << " channels, factor " << factor << ", row " << y << ", x " << ox;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::render

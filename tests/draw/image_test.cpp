@@ -138,5 +138,35 @@ TEST(Image, TransparentBitmapsAreTakenOverAsDrawn) {
   EXPECT_EQ(Image::FromTransparentBitmap(nullptr), nullptr);
 }
 
+// A reduced copy averages the whole source pixels each target pixel
+// covers (blocks of unequal size where the sizes do not divide), every
+// byte rounded to the nearest value.
+TEST(Image, ReducedAveragesTheBlocksEachPixelCovers) {
+  auto image = Image::Create(7, 5);
+  uint32_t seed = 99;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7 * Image::kBytesPerPixel; ++x) image->Row(y)[x] = uint8_t((seed = seed * 69069u + 1u) >> 24);
+  }
+  for (const auto& [w, h] : {std::pair<int, int>{3, 2}, {7, 1}, {1, 5}, {2, 2}}) {
+    auto reduced = image->Reduced(w, h);
+    ASSERT_NE(reduced, nullptr);
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        const int x0 = i * 7 / w, x1 = (i + 1) * 7 / w, y0 = j * 5 / h, y1 = (j + 1) * 5 / h;
+        for (int k = 0; k < Image::kBytesPerPixel; ++k) {
+          uint32_t total = 0, count = 0;
+          for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x, ++count) total += image->Row(y)[x * Image::kBytesPerPixel + k];
+          }
+          ASSERT_EQ(reduced->Row(j)[i * Image::kBytesPerPixel + k], (total + count / 2) / count)
+              << w << "x" << h << " at " << i << "," << j << " byte " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(image->Reduced(8, 5), nullptr);
+  EXPECT_EQ(image->Reduced(0, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace quarvel::draw

@@ -114,11 +114,8 @@ void TPDFType0Function::RunFunction(std::span<const double> inputs, std::vector<
   // Per input: the neighbouring sample positions and the weight of the upper
   // one. Only inputs that fall between two samples take part in the blend.
   size_t base = 0;
-  struct TActive {
-    size_t Stride;
-    double Fraction;
-  };
-  std::vector<TActive> active;
+  std::vector<TActive>& active = FActive;
+  active.clear();
   for (size_t i = 0; i < inputCount; ++i) {
     const double d0 = FDomain[2 * i], d1 = FDomain[2 * i + 1];
     const double e0 = FEncode[2 * i], e1 = FEncode[2 * i + 1];
@@ -130,7 +127,8 @@ void TPDFType0Function::RunFunction(std::span<const double> inputs, std::vector<
     if (e > low) active.push_back({FStrides[i], e - low});
   }
 
-  std::vector<double> sums(outputCount, 0.0);
+  std::vector<double>& sums = FSums;
+  sums.assign(outputCount, 0.0);
   const size_t corners = size_t(1) << active.size();
   for (size_t corner = 0; corner < corners; ++corner) {
     double weight = 1.0;

@@ -29,6 +29,15 @@ class TPDFType0Function final : public TPDFFunction {
   size_t FSampleCount = 0;  // values in the table (samples times outputs)
   std::vector<uint32_t> FSamples;
   bool FUnpacked = false;
+  // Working space of RunFunction, kept between calls (a shading runs the
+  // function for every pixel): per input between two samples, the stride
+  // to the upper one and its weight; per output, the blended sum.
+  struct TActive {
+    size_t Stride;
+    double Fraction;
+  };
+  std::vector<TActive> FActive;
+  std::vector<double> FSums;
 };
 
 }  // namespace quarvel::render

@@ -59,6 +59,8 @@ class TPDFImageColour {
   void MapRow(const uint8_t* samples, int width, uint8_t* values) const;
   void ConvertMappedRow(const uint8_t* values, int width, uint8_t* bgra);
   void GreyRow(const uint8_t* samples, int width, uint8_t* grey) const;
+  // The grey of one sample value of a plain grey image.
+  uint8_t GreyOf(uint8_t sample) const { return FTables[0][sample]; }
 
  private:
   void BuildTables();

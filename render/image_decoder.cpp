@@ -69,10 +69,18 @@ std::unique_ptr<draw::Mask> CoverageFromGrid(const TPDFSampleGrid& grid, int fac
   std::unique_ptr<draw::Mask> mask = draw::Mask::Create(reducer.OutWidth(), reducer.OutHeight());
   if (mask == nullptr) return nullptr;
   std::vector<uint8_t> row(static_cast<size_t>(grid.Width));
+  // One-bit rows are summed a block of bits at once.
+  const bool bits = grid.Bits == 1 && grid.Components == 1 && factor > 1;
   for (int y = 0; y < grid.Height; ++y) {
-    grid.Unpack(y, row.data());
-    for (uint8_t& v : row) v = v == painted ? 255 : 0;
-    if (const uint8_t* out = reducer.AddRow(y, row.data())) {
+    const uint8_t* out = nullptr;
+    if (const uint8_t* packed = bits ? grid.Row(y) : nullptr) {
+      out = reducer.AddBitRow(y, packed, painted == 0 ? 255 : 0, painted == 1 ? 255 : 0);
+    } else {
+      grid.Unpack(y, row.data());
+      for (uint8_t& v : row) v = v == painted ? 255 : 0;
+      out = reducer.AddRow(y, row.data());
+    }
+    if (out != nullptr) {
       std::copy_n(out, reducer.OutWidth(), mask->Row(y / factor));
     }
   }
@@ -409,10 +417,19 @@ bool TLoad::MakeImage(TPDFDecodedImage& image) {
     // Grey rows are reduced a byte a pixel, then spread into pixels.
     TPDFBoxReducer greyReducer(FGrid.Width, FGrid.Height, 1, factor);
     std::vector<uint8_t> grey(static_cast<size_t>(FGrid.Width));
+    // One-bit rows (scans) are summed a block of bits at once.
+    const bool bits = FGrid.Bits == 1 && FGrid.Components == 1;
+    const uint8_t zero = colour.GreyOf(0), one = colour.GreyOf(1);
     for (int y = 0; y < FGrid.Height; ++y) {
-      FGrid.Unpack(y, raw.data());
-      colour.GreyRow(raw.data(), FGrid.Width, grey.data());
-      if (const uint8_t* out = greyReducer.AddRow(y, grey.data())) {
+      const uint8_t* out = nullptr;
+      if (const uint8_t* packed = bits ? FGrid.Row(y) : nullptr) {
+        out = greyReducer.AddBitRow(y, packed, zero, one);
+      } else {
+        FGrid.Unpack(y, raw.data());
+        colour.GreyRow(raw.data(), FGrid.Width, grey.data());
+        out = greyReducer.AddRow(y, grey.data());
+      }
+      if (out != nullptr) {
         uint8_t* row = image.Image->Row(y / factor);
         for (int x = 0; x < greyReducer.OutWidth(); ++x, row += 4) {
           row[0] = row[1] = row[2] = out[x];

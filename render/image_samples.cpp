@@ -2,6 +2,8 @@
 #include "render/image_samples.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -97,6 +99,27 @@ const uint8_t* TPDFBoxReducer::AddRow(int y, const uint8_t* row) {
       sum[2] += s2;
       sum[3] += s3;
     }
+  } else if (FChannels == 3) {
+    for (int ox = 0; ox < FOutWidth; ++ox, sum += 3) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      uint32_t s0 = 0, s1 = 0, s2 = 0;
+      for (int k = 0; k < columns; ++k, p += 3) {
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+      }
+      sum[0] += s0;
+      sum[1] += s1;
+      sum[2] += s2;
+    }
+  } else if (FChannels == 1) {
+    for (int ox = 0; ox < FOutWidth; ++ox, ++sum) {
+      const int columns = std::min(FFactor, FWidth - ox * FFactor);
+      uint32_t s0 = 0;
+      for (int k = 0; k < columns; ++k) s0 += p[k];
+      p += columns;
+      *sum += s0;
+    }
   } else {
     for (int ox = 0; ox < FOutWidth; ++ox, sum += FChannels) {
       const int columns = std::min(FFactor, FWidth - ox * FFactor);
@@ -105,14 +128,95 @@ const uint8_t* TPDFBoxReducer::AddRow(int y, const uint8_t* row) {
       }
     }
   }
+  return FinishRow(y);
+}
+
+namespace {
+
+// The 1 bits of each byte value.
+constexpr std::array<uint8_t, 256> kOnes = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+// The 1 bits among count bits of row from bit `first` on; the row holds
+// `bytes` bytes, and bits past them count as 0.
+uint32_t OnesIn(const uint8_t* row, size_t bytes, size_t first, int count) {
+  const size_t at = first >> 3;
+  const int shift = static_cast<int>(first & 7);
+  if (count <= 8 && at + 2 <= bytes) {
+    // The usual blocks (a few bits) from the two bytes that hold them.
+    const uint32_t pair = uint32_t(row[at]) << 8 | row[at + 1];
+    return kOnes[(pair >> (16 - shift - count)) & ((1u << count) - 1)];
+  }
+  uint32_t ones = 0;
+  while (count > 0) {
+    // A window of 64 bits from the byte of `first`, of which up to 56 are
+    // taken.
+    const size_t from = first >> 3;
+    uint64_t window = 0;
+    for (size_t i = 0; i < 8; ++i) window = window << 8 | (from + i < bytes ? row[from + i] : 0);
+    const int take = std::min(count, 56);
+    window <<= first & 7;
+    ones += static_cast<uint32_t>(std::popcount(window >> (64 - take)));
+    first += static_cast<size_t>(take);
+    count -= take;
+  }
+  return ones;
+}
+
+}  // namespace
+
+const uint8_t* TPDFBoxReducer::AddBitRow(int y, const uint8_t* bits, uint8_t zero, uint8_t one) {
+  const size_t bytes = (static_cast<size_t>(FWidth) + 7) / 8;
+  uint32_t* sum = FSums.data();
+  int ox = 0;
+  if (FFactor <= 8) {
+    // Whole blocks of a few bits, each read from the two bytes that hold
+    // it: the block's sum is its zeros' plus its ones' values.
+    const int whole = FWidth / FFactor;
+    const uint32_t mask = (1u << FFactor) - 1, base = static_cast<uint32_t>(FFactor) * zero;
+    const uint32_t step = static_cast<uint32_t>(one) - zero;  // modulo 2^32, exact in the sum
+    size_t bit = 0;
+    for (; ox < whole; ++ox, bit += static_cast<size_t>(FFactor)) {
+      const size_t at = bit >> 3;
+      if (at + 2 > bytes) break;
+      const uint32_t pair = uint32_t(bits[at]) << 8 | bits[at + 1];
+      sum[ox] += base + kOnes[(pair >> (16 - (bit & 7) - FFactor)) & mask] * step;
+    }
+  }
+  for (; ox < FOutWidth; ++ox) {
+    const int columns = std::min(FFactor, FWidth - ox * FFactor);
+    const uint32_t ones = OnesIn(bits, bytes, static_cast<size_t>(ox) * FFactor, columns);
+    sum[ox] += ones * one + (static_cast<uint32_t>(columns) - ones) * zero;
+  }
+  return FinishRow(y);
+}
+
+const uint8_t* TPDFBoxReducer::FinishRow(int y) {
   ++FRowsIn;
   if (FRowsIn < FFactor && y + 1 < FHeight) return nullptr;
-  for (int ox = 0; ox < FOutWidth; ++ox) {
+  // Blocks of whole columns share one area: their sums are divided by a
+  // multiplication, m / 2^40 with m = ceil(2^40 / area), which gives the
+  // exact quotient while sum x area stays within 2^40 (sums are at most
+  // 255 x area).
+  const int whole = FWidth / FFactor;
+  const uint64_t area = static_cast<uint64_t>(FFactor) * FRowsIn;
+  int ox = 0;
+  if (area <= 65536) {
+    const uint64_t m = ((uint64_t(1) << 40) + area - 1) / area;
+    const uint32_t half = static_cast<uint32_t>(area / 2);
+    const size_t n = static_cast<size_t>(whole) * FChannels;
+    for (size_t i = 0; i < n; ++i) FOut[i] = static_cast<uint8_t>(((FSums[i] + half) * m) >> 40);
+    ox = whole;
+  }
+  for (; ox < FOutWidth; ++ox) {
     const int columns = std::min(FFactor, FWidth - ox * FFactor);
-    const uint32_t area = static_cast<uint32_t>(columns * FRowsIn);
+    const uint32_t blockArea = static_cast<uint32_t>(columns * FRowsIn);
     for (int c = 0; c < FChannels; ++c) {
       const size_t i = static_cast<size_t>(ox) * FChannels + c;
-      FOut[i] = static_cast<uint8_t>((FSums[i] + area / 2) / area);
+      FOut[i] = static_cast<uint8_t>((FSums[i] + blockArea / 2) / blockArea);
     }
   }
   std::fill(FSums.begin(), FSums.end(), 0u);

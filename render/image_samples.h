@@ -45,12 +45,19 @@ class TPDFBoxReducer {
   // Adds input row y; returns the finished output row, or nullptr while
   // the block is not complete.
   const uint8_t* AddRow(int y, const uint8_t* row);
+  // The same for one channel given as a row of 1-bit samples (most
+  // significant bit first, at least (width + 7) / 8 bytes): a 0 bit
+  // counts as the value zero, a 1 bit as one. Sums the bits of each block
+  // at once instead of a byte a sample.
+  const uint8_t* AddBitRow(int y, const uint8_t* bits, uint8_t zero, uint8_t one);
 
  private:
   int FWidth, FHeight, FChannels, FFactor, FOutWidth, FOutHeight;
   int FRowsIn = 0;
   std::vector<uint32_t> FSums;
   std::vector<uint8_t> FOut;
+  // Ends an input row: the output row when its block is complete.
+  const uint8_t* FinishRow(int y);
 };
 
 // The largest factor (at least 1) by which a width x height image can be

@@ -205,6 +205,7 @@ class TKexPattern {
   // Function-based shadings keep their colour space and function.
   std::unique_ptr<TPDFShadingColour> FColour;
   mutable TPDFShadingFunction FFunction;
+  mutable std::vector<double> FSampleOutputs;  // SampleFunction's, kept between calls
   std::array<double, 4> FFunctionDomain{0, 1, 0, 1};
   std::array<double, 6> FFunctionMatrix{1, 0, 0, 1, 0, 0};
   std::shared_ptr<const draw::MeshData> FMesh;

@@ -101,9 +101,8 @@ void TKexPattern::SetUpFunctionBased(TPDFDictionary* shading) {
 TPDFRGBColor TKexPattern::SampleFunction(double x, double y) const {
   if (FPatternType != pkFunctionShading || FColour == nullptr) return {};
   const double point[2] = {x, y};
-  std::vector<double> outputs;
-  FFunction.Run(point, outputs);
-  return FColour->Convert(outputs);
+  FFunction.Run(point, FSampleOutputs);
+  return FColour->Convert(FSampleOutputs);
 }
 
 }  // namespace quarvel::render

@@ -60,6 +60,7 @@ class Bitmap {
  private:
   explicit Bitmap(std::unique_ptr<internal::PixelStore> store);
 
+  friend class Image;  // takes over a transparent bitmap's pixels
   std::unique_ptr<internal::PixelStore> store_;
 };
 

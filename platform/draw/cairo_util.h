@@ -25,6 +25,7 @@ class PixelStore {
   PixelStore(const PixelStore&) = delete;
   PixelStore& operator=(const PixelStore&) = delete;
 
+  cairo_format_t format() const { return format_; }
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const { return stride_; }

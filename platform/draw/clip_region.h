@@ -23,9 +23,18 @@ class ClipRegion {
 
  private:
   friend class Graphics;
+  // A figure of an entry's path: segments [begin, end), starting with a
+  // move, and the bounds of their points (control points included).
+  struct Figure {
+    size_t begin = 0, end = 0;
+    Rect bounds;
+  };
   struct Entry {
     Path path;
     bool antialias;
+    // The path's figures when it has so many segments that the rasteriser
+    // is better given only those near a drawing (empty otherwise).
+    std::vector<Figure> figures;
   };
   std::vector<std::shared_ptr<const Entry>> entries_;
 };

@@ -89,9 +89,12 @@ void Graphics::FillPath(const Path& path, const Brush& brush) {
   if (pattern == nullptr) return Skip();
   Begin();
   cairo_set_source(cr_, pattern.get());
-  cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
-  internal::SetPath(cr_, path);
-  cairo_fill(cr_);
+  {
+    const NearClip near(*this, path.Bounds());
+    cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
+    internal::SetPath(cr_, path);
+    cairo_fill(cr_);
+  }
   ++raster_operations_;
   End();
 }
@@ -203,12 +206,12 @@ bool Graphics::IntersectClip(const Path& path) {
   if (merged) {
     Path rect;
     rect.AddRect(*merged);
-    entries.back() = std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{rect, antialias_});
+    entries.back() = std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{rect, antialias_, {}});
   } else if (entries.size() >= limits::kMaxClipPaths) {
     Skip();
     return false;
   } else {
-    entries.push_back(std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_}));
+    entries.push_back(std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_, IndexFigures(path)}));
     cairo_save(cr_);
     clip_saves_.push_back(frame_saves_.size() - 1);
     ++frame_saves_.back();

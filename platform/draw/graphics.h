@@ -129,6 +129,22 @@ class Graphics {
   void End();
   void Skip() { ++skipped_; }
   void ApplyClip(cairo_t* cr) const;
+  // The rasteriser works through every segment of every clip path for each
+  // drawing. While a fill of the given bounds is drawn, a clip path of many
+  // figures is replaced by those of its figures that come near the bounds
+  // (the others cover no pixel the fill can touch); an object of this
+  // type, while it lives, holds such a reduced clip on the context.
+  static std::vector<ClipRegion::Figure> IndexFigures(const Path& path);
+  class NearClip {
+   public:
+    NearClip(Graphics& g, const std::optional<Rect>& bounds);
+    ~NearClip();
+    NearClip(const NearClip&) = delete;
+    NearClip& operator=(const NearClip&) = delete;
+
+   private:
+    cairo_t* cr_ = nullptr;  // saved when the clip was reduced
+  };
   // Clip paths are applied after a save of the rasteriser's state, so that
   // going back to a clip of fewer paths (the end of a nested state, of a
   // shading's box) restores saves instead of replaying every path.

@@ -47,6 +47,13 @@ std::unique_ptr<Image> Image::FromBitmap(const Bitmap& bitmap) {
   return image;
 }
 
+std::unique_ptr<Image> Image::FromTransparentBitmap(std::unique_ptr<Bitmap> bitmap) {
+  if (bitmap == nullptr || bitmap->store_->format() != CAIRO_FORMAT_ARGB32) return nullptr;
+  // Drawing may have left work pending on the bitmap's surface.
+  if (cairo_surface_t* surface = bitmap->store_->surface()) cairo_surface_flush(surface);
+  return std::unique_ptr<Image>(new Image(std::move(bitmap->store_)));
+}
+
 int Image::width() const { return store_->width(); }
 int Image::height() const { return store_->height(); }
 ptrdiff_t Image::stride() const { return store_->stride(); }
@@ -128,9 +135,21 @@ std::unique_ptr<Image> Image::Reduced(int new_width, int new_height) const {
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = ys[size_t(j)]; y < ys[size_t(j) + 1]; ++y) {
       const uint8_t* row = Row(y);
-      for (int i = 0; i < new_width; ++i)
-        for (int x = xs[size_t(i)]; x < xs[size_t(i) + 1]; ++x)
-          for (int k = 0; k < 4; ++k) sums[size_t(i) * 4 + k] += row[x * kBytesPerPixel + k];
+      for (int i = 0; i < new_width; ++i) {
+        uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        const uint8_t* p = row + size_t(xs[size_t(i)]) * kBytesPerPixel;
+        for (int x = xs[size_t(i)]; x < xs[size_t(i) + 1]; ++x, p += kBytesPerPixel) {
+          s0 += p[0];
+          s1 += p[1];
+          s2 += p[2];
+          s3 += p[3];
+        }
+        uint64_t* sum = &sums[size_t(i) * 4];
+        sum[0] += s0;
+        sum[1] += s1;
+        sum[2] += s2;
+        sum[3] += s3;
+      }
     }
     uint8_t* to = out->Row(j);
     for (int i = 0; i < new_width; ++i) {

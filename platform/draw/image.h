@@ -27,6 +27,9 @@ class Image {
   static std::unique_ptr<Image> Create(int width, int height);
   // An opaque copy of the bitmap.
   static std::unique_ptr<Image> FromBitmap(const Bitmap& bitmap);
+  // The pixels of a bitmap made by Bitmap::CreateTransparent, taken over
+  // as they are (no copy); nullptr for a bitmap of another kind.
+  static std::unique_ptr<Image> FromTransparentBitmap(std::unique_ptr<Bitmap> bitmap);
   ~Image();
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;

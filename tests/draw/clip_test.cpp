@@ -208,5 +208,81 @@ TEST(Clip, RestoringEarlierClipsMatchesApplyingThemAnew) {
   }
 }
 
+// A clip path of many figures is given to the rasteriser, for each fill,
+// as only the figures near the fill. Checked against the whole path: the
+// same small fills (curved, slanted, translucent, at fractional places)
+// are drawn once as they are and once with two empty figures added at
+// opposite corners of the bitmap, which cover nothing but make the fill's
+// bounds meet every figure. Clip figures are rings of curves (nonzero and
+// even-odd, one inside the other), slanted triangles and rectangles,
+// some of them straddling the fills' edges.
+TEST(Clip, ManyFigureClipGivesTheSamePixelsAsTheWholePath) {
+  const auto ellipse = [](Path& p, double cx, double cy, double rx, double ry) {
+    constexpr double k = 0.5523;
+    p.MoveTo({cx + rx, cy});
+    p.CurveTo({cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry});
+    p.CurveTo({cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy});
+    p.CurveTo({cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry});
+    p.CurveTo({cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy});
+    p.Close();
+  };
+  for (const FillRule rule : {FillRule::kNonZero, FillRule::kEvenOdd}) {
+    Path clip(rule);
+    for (int i = 0; i < 24; ++i) {
+      for (int j = 0; j < 24; ++j) {
+        const double x = 3.3 + i * 5.1, y = 2.7 + j * 5.3;
+        if ((i + j) % 3 == 0) {
+          ellipse(clip, x, y, 2.6, 1.9);
+          ellipse(clip, x, y, 1.2, 0.8);  // a hole under even-odd
+        } else if ((i + j) % 3 == 1) {
+          clip.MoveTo({x - 2.5, y + 2.2});
+          clip.LineTo({x + 2.9, y + 1.7});
+          clip.LineTo({x + 0.3, y - 2.6});
+          clip.Close();
+        } else {
+          clip.AddRect({x - 2.2, y - 1.6, 4.1, 3.3});
+        }
+      }
+    }
+    ASSERT_GT(clip.segments().size(), 1000u);
+    const auto draw = [&](bool whole) {
+      auto bitmap = WhiteBitmap(128, 132);
+      Graphics g(*bitmap);
+      g.IntersectClip(RectPath(0.5, 0.25, 126.3, 131.1));
+      g.IntersectClip(clip);
+      for (int n = 0; n < 60; ++n) {
+        Path fill;
+        const double x = 1.7 + (n * 37) % 120, y = 2.1 + (n * 53) % 125;
+        if (n % 2 == 0) {
+          ellipse(fill, x, y, 1.5 + n % 5, 1.1 + n % 3);
+        } else {
+          fill.MoveTo({x, y});
+          fill.LineTo({x + 7.4, y + 1.3});
+          fill.LineTo({x + 2.2, y + 6.9});
+          fill.Close();
+        }
+        if (whole) {
+          fill.MoveTo({0, 0});
+          fill.Close();
+          fill.MoveTo({128, 132});
+          fill.Close();
+        }
+        const uint8_t alpha = n % 3 == 0 ? 255 : 140;
+        g.FillPath(fill, SolidBrush{MakeArgb(alpha, uint8_t(n * 40), uint8_t(255 - n * 3), uint8_t(n * 7))});
+      }
+      return bitmap;
+    };
+    const auto near = draw(false), whole = draw(true);
+    int painted = 0;
+    for (int y = 0; y < near->height(); ++y) {
+      for (int x = 0; x < near->width(); ++x) {
+        ASSERT_EQ(near->Pixel(x, y), whole->Pixel(x, y)) << x << "," << y << " rule " << int(rule);
+        painted += near->Pixel(x, y) != kWhite;
+      }
+    }
+    EXPECT_GT(painted, 200);
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::draw

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/draw/draw_test_util.h"
 
 namespace quarvel::draw {
@@ -98,6 +101,71 @@ TEST(Image, TranslucentPixelsBlendAndBitmapsConvert) {
   g.DrawImage(*half, Rect{1, 0, 1, 1}, Sampling::kNearest);
   EXPECT_EQ(bitmap->Pixel(0, 0), kGreen);
   EXPECT_EQ(bitmap->Pixel(1, 0), MakeRgb(255, 127, 127));
+}
+
+// A transparent bitmap drawn on becomes an image with its pixels as drawn
+// (coverage kept, nothing cleared or lost); a bitmap without alpha is
+// refused rather than taken with undefined alpha.
+TEST(Image, TransparentBitmapsAreTakenOverAsDrawn) {
+  auto cell = Bitmap::CreateTransparent(4, 3);
+  {
+    Graphics g(*cell);
+    g.FillRect({1, 0, 2, 2}, SolidBrush{MakeArgb(255, 0, 0, 255)});
+    g.FillRect({0, 2, 4, 1}, SolidBrush{MakeArgb(128, 255, 0, 0)});
+  }
+  std::vector<uint8_t> drawn;
+  for (int y = 0; y < 3; ++y) drawn.insert(drawn.end(), cell->Row(y), cell->Row(y) + 4 * Image::kBytesPerPixel);
+  auto image = Image::FromTransparentBitmap(std::move(cell));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->width(), 4);
+  ASSERT_EQ(image->height(), 3);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_TRUE(std::equal(image->Row(y), image->Row(y) + 4 * Image::kBytesPerPixel,
+                           drawn.begin() + y * 4 * Image::kBytesPerPixel))
+        << "row " << y;
+  }
+  EXPECT_EQ(image->Pixel(0, 0), MakeArgb(0, 0, 0, 0));
+  EXPECT_EQ(image->Pixel(1, 1), kBlue);
+  EXPECT_EQ(AlphaOf(image->Pixel(3, 2)), 128);
+  // Drawn as a tile, the uncovered pixel shows what lies below.
+  auto page = test::WhiteBitmap(4, 3);
+  Graphics g(*page);
+  g.DrawImage(*image, Rect{0, 0, 4, 3}, Sampling::kNearest);
+  EXPECT_EQ(page->Pixel(0, 0), kWhite);
+  EXPECT_EQ(page->Pixel(2, 1), kBlue);
+
+  EXPECT_EQ(Image::FromTransparentBitmap(test::WhiteBitmap(2, 2)), nullptr);
+  EXPECT_EQ(Image::FromTransparentBitmap(nullptr), nullptr);
+}
+
+// A reduced copy averages the whole source pixels each target pixel
+// covers (blocks of unequal size where the sizes do not divide), every
+// byte rounded to the nearest value.
+TEST(Image, ReducedAveragesTheBlocksEachPixelCovers) {
+  auto image = Image::Create(7, 5);
+  uint32_t seed = 99;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7 * Image::kBytesPerPixel; ++x) image->Row(y)[x] = uint8_t((seed = seed * 69069u + 1u) >> 24);
+  }
+  for (const auto& [w, h] : {std::pair<int, int>{3, 2}, {7, 1}, {1, 5}, {2, 2}}) {
+    auto reduced = image->Reduced(w, h);
+    ASSERT_NE(reduced, nullptr);
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        const int x0 = i * 7 / w, x1 = (i + 1) * 7 / w, y0 = j * 5 / h, y1 = (j + 1) * 5 / h;
+        for (int k = 0; k < Image::kBytesPerPixel; ++k) {
+          uint32_t total = 0, count = 0;
+          for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x, ++count) total += image->Row(y)[x * Image::kBytesPerPixel + k];
+          }
+          ASSERT_EQ(reduced->Row(j)[i * Image::kBytesPerPixel + k], (total + count / 2) / count)
+              << w << "x" << h << " at " << i << "," << j << " byte " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(image->Reduced(8, 5), nullptr);
+  EXPECT_EQ(image->Reduced(0, 1), nullptr);
 }
 
 }  // namespace

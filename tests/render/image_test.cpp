@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "render/image_render_service.h"
+#include "render/image_samples.h"
 #include "render_fixture.h"
 
 namespace quarvel::render {
@@ -212,6 +213,70 @@ TEST_F(ImageTest, FlateWithPredictor) {
   EXPECT_EQ(Error, "");
   EXPECT_EQ(At(5, 15), (Rgb8{16, 16, 16}));
   EXPECT_EQ(At(15, 5), (Rgb8{48, 48, 48}));
+}
+
+// Rows of 1-bit samples summed a block of bits at a time reduce to the
+// same bytes as the samples unpacked a byte each: widths that end inside
+// a byte and inside a block, small and large factors (the two-byte read
+// and the general one), last block rows short of the factor, and
+// values where a 1 bit is darker, lighter or neither extreme.
+TEST(BoxReducer, BitRowsReduceAsTheirSamplesDo) {
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (const int width : {1, 7, 8, 9, 23, 64, 101}) {
+    for (const int factor : {2, 3, 5, 8, 9, 17, 60}) {
+      for (const auto& [zero, one] : {std::pair<int, int>{0, 255}, {255, 0}, {17, 200}}) {
+        const int height = 7;
+        const size_t rowBytes = (size_t(width) + 7) / 8;
+        TPDFBoxReducer bytes(width, height, 1, factor), bits(width, height, 1, factor);
+        for (int y = 0; y < height; ++y) {
+          std::vector<uint8_t> packed(rowBytes), unpacked(static_cast<size_t>(width));
+          for (uint8_t& b : packed) b = uint8_t(next());
+          for (int x = 0; x < width; ++x) unpacked[x] = uint8_t((packed[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero);
+          const uint8_t* a = bytes.AddRow(y, unpacked.data());
+          const uint8_t* b = bits.AddBitRow(y, packed.data(), uint8_t(zero), uint8_t(one));
+          ASSERT_EQ(a == nullptr, b == nullptr) << width << " " << factor << " row " << y;
+          if (a == nullptr) continue;
+          for (int x = 0; x < bytes.OutWidth(); ++x) {
+            ASSERT_EQ(a[x], b[x]) << "width " << width << " factor " << factor << " row " << y << " x " << x;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every channel count (the ones with loops of their own and the others)
+// averages each block, the short blocks at the right and bottom edges by
+// their own area, rounding halves up.
+TEST(BoxReducer, BlocksAverageToTheNearestValue) {
+  uint32_t seed = 777;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 255; };
+  for (const int channels : {1, 2, 3, 4, 5}) {
+    for (const int factor : {2, 3, 7}) {
+      const int width = 17, height = 10;
+      std::vector<uint8_t> pixels(size_t(width) * height * channels);
+      for (uint8_t& v : pixels) v = uint8_t(next());
+      TPDFBoxReducer reducer(width, height, channels, factor);
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* out = reducer.AddRow(y, pixels.data() + size_t(y) * width * channels);
+        if (out == nullptr) continue;
+        const int y0 = y / factor * factor;
+        for (int ox = 0; ox < reducer.OutWidth(); ++ox) {
+          for (int c = 0; c < channels; ++c) {
+            uint32_t total = 0, area = 0;
+            for (int yy = y0; yy <= y; ++yy) {
+              for (int xx = ox * factor; xx < std::min(width, ox * factor + factor); ++xx, ++area) {
+                total += pixels[(size_t(yy) * width + xx) * channels + c];
+              }
+            }
+            ASSERT_EQ(out[ox * channels + c], (total + area / 2) / area)
+                << channels << " channels, factor " << factor << ", row " << y << ", x " << ox;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ bool CoversLang(const FcLangSet* langs, const char* lang) {
   return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang)) == FcLangEqual;
 }
 
+// Compared with an empty set: listing the languages would build a string
+// set of every language a face has, some hundred strings for each of the
+// system's faces.
 bool IsEmptyLangSet(const FcLangSet* langs) {
-  FcStrSet* set = FcLangSetGetLangs(langs);
-  if (!set) return true;
-  FcStrList* list = FcStrListCreate(set);
-  bool empty = !list || !FcStrListNext(list);
-  if (list) FcStrListDone(list);
-  FcStrSetDestroy(set);
-  return empty;
+  FcLangSet* empty = FcLangSetCreate();
+  if (!empty) return false;
+  const bool equal = FcLangSetEqual(langs, empty);
+  FcLangSetDestroy(empty);
+  return equal;
 }
 
 int32_t IntOr(FcPattern* pattern, const char* object, int32_t fallback) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "base/limits.h"
 #include "codecs/codecs.h"
 #include "pdf/syntax/filters.h"
@@ -110,7 +111,59 @@ int64_t TPDFDecodedImage::Bytes() const {
   return total;
 }
 
-TBytes ImageStreamData(TPDFRendererCore& core, TPDFStream* stream) { return core.Access().DecodeStream(stream); }
+namespace {
+
+// A Predictor entry that leaves the data as inflated: absent, or exactly 1.
+bool NoPredictor(const TPDFObjectAccess& access, TPDFObject* parms) {
+  auto* dict = PDFCast<TPDFDictionary>(access.Resolve(parms));
+  if (dict == nullptr) return PDFCast<TPDFArray>(access.Resolve(parms)) == nullptr;
+  TPDFObject* predictor = access.Entry(dict, "Predictor");
+  return predictor == nullptr || access.Number(predictor) == 1.0;
+}
+
+// The stream's one filter is Flate, without a predictor.
+bool FlateOnly(const TPDFObjectAccess& access, TPDFDictionary* dict) {
+  TPDFObject* filter = access.Entry(dict, "Filter");
+  if (auto* list = PDFCast<TPDFArray>(filter)) {
+    if (list->GetCount() != 1) return false;
+    filter = access.Resolve(list->Items()[0]);
+  }
+  if (PDFCast<TPDFName>(filter) == nullptr) return false;
+  if (filters::GetFilterKind(access.Name(filter)) != filters::TFilterKind::fkFlate) return false;
+  for (const char* key : {"DecodeParms", "DP"}) {
+    TPDFObject* parms = access.Entry(dict, key);
+    if (parms == nullptr) continue;
+    if (auto* list = PDFCast<TPDFArray>(parms)) {
+      for (TPDFObject* item : list->Items()) {
+        if (!NoPredictor(access, item)) return false;
+      }
+    } else if (!NoPredictor(access, parms)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TPDFImageData ImageStreamData(TPDFRendererCore& core, TPDFStream* stream) {
+  const TPDFObjectAccess& access = core.Access();
+  TPDFImageData result;
+  if (stream == nullptr || !FlateOnly(access, stream->GetDictionary())) {
+    result.Bytes = access.DecodeStream(stream);
+    return result;
+  }
+  result.Bytes = access.StoredStream(stream);
+  result.Inflated = true;
+  // Data that inflates to nothing is reported as the whole-stream decode
+  // reports it.
+  if (!result.Bytes.empty() && TPDFFlateRows::InflatesToNothing(result.Bytes)) {
+    if (diag::TDiagnostics* sink = stream->GetOwner()->Diagnostics()) {
+      sink->Warn(diag::TWarningKind::wkStreamDataDamaged, stream->IsIndirect() ? stream->IndObjNum() : -1, -1);
+    }
+  }
+  return result;
+}
 
 namespace {
 
@@ -194,7 +247,11 @@ bool TLoad::DecodeSamples() {
   FGrid.Width = static_cast<int>(FWidth);
   FGrid.Height = static_cast<int>(FHeight);
   FGrid.Bits = FBits;
-  FGrid.View = FInput.Data;
+  if (FInput.Inflated) {
+    FGrid.Inflated = std::make_unique<TPDFFlateRows>(FInput.Data);
+  } else {
+    FGrid.View = FInput.Data;
+  }
   return true;
 }
 
@@ -491,10 +548,11 @@ void TLoad::LoadMasks(TPDFDecodedImage& image) {
   const bool soft = maskStream != nullptr;
   if (!soft) maskStream = PDFCast<TPDFStream>(FAccess.Entry(FInput.Dict, "Mask"));
   if (maskStream == nullptr) return;
-  const TBytes data = FAccess.DecodeStream(maskStream);
+  const TPDFImageData data = ImageStreamData(FCore, maskStream);
   TPDFImageInput input;
   input.Dict = maskStream->GetDictionary();
-  input.Data = data;
+  input.Data = data.Bytes;
+  input.Inflated = data.Inflated;
   input.DeviceWidth = FInput.DeviceWidth;
   input.DeviceHeight = FInput.DeviceHeight;
   std::string error;

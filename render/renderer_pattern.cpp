@@ -2,7 +2,6 @@
 // tiling pattern's cell into a tile image.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "base/limits.h"
 #include "render/nested_scope.h"
@@ -88,8 +87,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   // The cell is drawn on a transparent bitmap, which keeps its coverage:
   // what the content leaves uncovered shows what lies below the pattern.
   std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::CreateTransparent(width, height);
-  std::unique_ptr<draw::Image> tile = draw::Image::Create(width, height);
-  if (bitmap == nullptr || tile == nullptr) return std::nullopt;
+  if (bitmap == nullptr) return std::nullopt;
   nested.StartFresh();
   nested.SetParentResources(nullptr);
   nested.SetCanvasMat(cellMatrix);
@@ -110,10 +108,10 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
     surface.ClipToRectangle(corner(0, 1), corner(2, 1), corner(2, 3), corner(0, 3));
     RenderContent(surface, TPDFRunSource{.Stream = pattern.GetStream(), .Container = pattern.GetReference()});
   }
-  // Both hold premultiplied blue, green, red and alpha.
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(tile->Row(y), bitmap->Row(y), size_t(width) * draw::Image::kBytesPerPixel);
-  }
+  // The bitmap already holds premultiplied blue, green, red and alpha: it
+  // becomes the tile without a second copy of the cell.
+  std::unique_ptr<draw::Image> tile = draw::Image::TakeTransparent(std::move(bitmap));
+  if (tile == nullptr) return std::nullopt;
   return TKexTileImage{std::shared_ptr<const draw::Image>(std::move(tile)), dpi / d};
 }
 

@@ -27,6 +27,7 @@ class PixelStore {
   int height() const { return height_; }
   int stride() const { return stride_; }
   uint8_t* data() const { return data_.get(); }
+  cairo_format_t format() const { return format_; }
   // A working surface over the pixels.
   cairo_surface_t* surface();
 

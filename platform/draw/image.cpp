@@ -47,6 +47,11 @@ std::unique_ptr<Image> Image::FromBitmap(const Bitmap& bitmap) {
   return image;
 }
 
+std::unique_ptr<Image> Image::TakeTransparent(std::unique_ptr<Bitmap> bitmap) {
+  if (bitmap == nullptr || bitmap->store_->format() != CAIRO_FORMAT_ARGB32) return nullptr;
+  return std::unique_ptr<Image>(new Image(std::move(bitmap->store_)));
+}
+
 int Image::width() const { return store_->width(); }
 int Image::height() const { return store_->height(); }
 ptrdiff_t Image::stride() const { return store_->stride(); }

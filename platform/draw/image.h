@@ -27,6 +27,10 @@ class Image {
   static std::unique_ptr<Image> Create(int width, int height);
   // An opaque copy of the bitmap.
   static std::unique_ptr<Image> FromBitmap(const Bitmap& bitmap);
+  // The pixels of a bitmap made by Bitmap::CreateTransparent, taken over
+  // without a copy (they are already laid out as an image's); nullptr for
+  // any other bitmap.
+  static std::unique_ptr<Image> TakeTransparent(std::unique_ptr<Bitmap> bitmap);
   ~Image();
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;

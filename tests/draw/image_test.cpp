@@ -100,5 +100,29 @@ TEST(Image, TranslucentPixelsBlendAndBitmapsConvert) {
   EXPECT_EQ(bitmap->Pixel(1, 0), MakeRgb(255, 127, 127));
 }
 
+// A transparent bitmap's pixels become an image as they are, coverage
+// included; an opaque bitmap is not taken (its fourth byte is no alpha).
+TEST(ImageTest, TakeTransparentKeepsPixelsAndCoverage) {
+  auto cell = Bitmap::CreateTransparent(3, 2);
+  {
+    Graphics g(*cell);
+    g.FillRect({1, 0, 1, 2}, SolidBrush{MakeArgb(128, 255, 0, 0)});
+  }
+  std::vector<uint8_t> before;
+  for (int y = 0; y < 2; ++y) before.insert(before.end(), cell->Row(y), cell->Row(y) + 3 * 4);
+  auto image = Image::TakeTransparent(std::move(cell));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->width(), 3);
+  ASSERT_EQ(image->height(), 2);
+  std::vector<uint8_t> after;
+  for (int y = 0; y < 2; ++y) after.insert(after.end(), image->Row(y), image->Row(y) + 3 * 4);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(image->Pixel(0, 0), MakeArgb(0, 0, 0, 0));
+  EXPECT_EQ(AlphaOf(image->Pixel(1, 1)), 128);
+
+  EXPECT_EQ(Image::TakeTransparent(Bitmap::Create(2, 2)), nullptr);
+  EXPECT_EQ(Image::TakeTransparent(nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace quarvel::draw

@@ -535,6 +535,9 @@ bool TLoad::Run(TPDFDecodedImage& image, bool softMaskOnly, bool stencilOnly) {
   }
 
   if (!MakeImage(image)) return false;
+  // The samples are in the image now; a mask decoded next does not have
+  // them beside its own.
+  FGrid = TPDFSampleGrid{};
   if (softMaskOnly) return true;
   if (!FInput.Inline) LoadMasks(image);
   if (image.SoftMask == nullptr && FCodecAlpha != nullptr) image.SoftMask = std::move(FCodecAlpha);

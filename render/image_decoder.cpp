@@ -11,6 +11,7 @@
 #include "codecs/codecs.h"
 #include "pdf/syntax/filters.h"
 #include "render/image_colour.h"
+#include "render/image_flate_rows.h"
 #include "render/image_samples.h"
 #include "render/renderer_core.h"
 
@@ -112,6 +113,20 @@ int64_t TPDFDecodedImage::Bytes() const {
 }
 
 namespace {
+
+// A JPEG image's rows, decoded a batch at a time as they are read.
+class TPDFJpegRows final : public TPDFRowSource {
+ public:
+  codecs::JpegRowReader Reader;
+
+  size_t Read(int y, uint8_t* out, size_t rowBytes) override {
+    const uint8_t* row = Reader.Row(y);
+    if (row == nullptr) return 0;
+    const size_t bytes = std::min(rowBytes, static_cast<size_t>(Reader.Width()) * Reader.Components());
+    std::copy_n(row, bytes, out);
+    return bytes;
+  }
+};
 
 // A Predictor entry that leaves the data as inflated: absent, or exactly 1.
 bool NoPredictor(const TPDFObjectAccess& access, TPDFObject* parms) {
@@ -248,7 +263,7 @@ bool TLoad::DecodeSamples() {
   FGrid.Height = static_cast<int>(FHeight);
   FGrid.Bits = FBits;
   if (FInput.Inflated) {
-    FGrid.Inflated = std::make_unique<TPDFFlateRows>(FInput.Data);
+    FGrid.Rows = std::make_unique<TPDFFlateRows>(FInput.Data);
   } else {
     FGrid.View = FInput.Data;
   }
@@ -280,22 +295,25 @@ bool TLoad::DecodeDCT() {
       }
     }
   }
-  codecs::JpegImage jpeg;
-  if (!codecs::DecodeJpeg(data, denom, jpeg, &error)) {
+  // Rows are decoded while the image is made from them, so the decoded
+  // samples never lie whole in memory beside the image.
+  auto rows = std::make_unique<TPDFJpegRows>();
+  if (!rows->Reader.Open(data, denom, &error)) {
     FError = "JPEG data that cannot be decoded: " + error;
     return false;
   }
+  const codecs::JpegRowReader& jpeg = rows->Reader;
   FCodecReduction = denom;
-  FCodecComponents = jpeg.Components;
+  FCodecComponents = jpeg.Components();
   // CMYK samples are ink values as the Decode array reads them, Adobe
   // marker or not: files whose samples are stored inverted say so with a
   // Decode of [1 0 1 0 1 0 1 0].
-  FGrid.Width = jpeg.Width;
-  FGrid.Height = jpeg.Height;
-  FGrid.Components = jpeg.Components;
+  FGrid.Width = jpeg.Width();
+  FGrid.Height = jpeg.Height();
+  FGrid.Components = jpeg.Components();
   FGrid.Bits = 8;
-  FGrid.RowBytes = static_cast<size_t>(jpeg.Width) * jpeg.Components;
-  FGrid.Owned = std::move(jpeg.Samples);
+  FGrid.RowBytes = static_cast<size_t>(jpeg.Width()) * jpeg.Components();
+  FGrid.Rows = std::move(rows);
   FBits = 8;
   return true;
 }

@@ -9,24 +9,25 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "render/image_row_source.h"
 
 struct z_stream_s;
 
 namespace quarvel::render {
 
-class TPDFFlateRows {
+class TPDFFlateRows final : public TPDFRowSource {
  public:
   // compressed is the stream's data after decryption, borrowed: it
   // outlives the rows.
   explicit TPDFFlateRows(pdf::TBytesView compressed);
-  ~TPDFFlateRows();
+  ~TPDFFlateRows() override;
   TPDFFlateRows(const TPDFFlateRows&) = delete;
   TPDFFlateRows& operator=(const TPDFFlateRows&) = delete;
 
   // Inflates row y of rows rowBytes long into out and returns how many of
   // its bytes the data holds (0 past its end). Rows are read in order;
   // going back starts the inflate over.
-  size_t Read(int y, uint8_t* out, size_t rowBytes);
+  size_t Read(int y, uint8_t* out, size_t rowBytes) override;
 
   // True when the data inflates to no byte at all (damaged from its start).
   static bool InflatesToNothing(pdf::TBytesView compressed);

@@ -53,11 +53,11 @@ void UnpackRow(const uint8_t* row, size_t count, int bits, uint8_t* out) {
 
 void TPDFSampleGrid::Unpack(int y, uint8_t* out) const {
   const size_t count = static_cast<size_t>(Width) * Components;
-  if (Inflated != nullptr) {
+  if (Rows != nullptr) {
     // A row the data holds in part is completed with zeros, as below.
     std::vector<uint8_t>& row = RowBuffer;
     row.assign(RowBytes, 0);
-    if (Inflated->Read(y, row.data(), RowBytes) == 0) {
+    if (Rows->Read(y, row.data(), RowBytes) == 0) {
       std::memset(out, 0, count);
       return;
     }

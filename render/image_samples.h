@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "render/image_flate_rows.h"
+#include "render/image_row_source.h"
 
 namespace quarvel::render {
 
@@ -22,11 +22,11 @@ struct TPDFSampleGrid {
   int Bits = 8;  // 1, 2, 4, 8 or 16
   size_t RowBytes = 0;
   // Owned samples (codec output), or a view of the caller's data, or
-  // rows inflated as they are read (Unpack then goes through the rows in
+  // rows decoded as they are read (Unpack then goes through the rows in
   // order).
   std::vector<uint8_t> Owned;
   pdf::TBytesView View;
-  std::unique_ptr<TPDFFlateRows> Inflated;
+  std::unique_ptr<TPDFRowSource> Rows;
   mutable std::vector<uint8_t> RowBuffer;
 
   // Bytes of row y, or nullptr past the data (short data reads as 0).

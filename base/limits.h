@@ -257,7 +257,12 @@ inline constexpr int64_t kMaxTileCacheBytes = int64_t(16) << 20;
 // Bytes of rendered tiling-pattern cells a page keeps for reuse. A page can
 // name hundreds of patterns whose cells each cover the page; past this the
 // tiles used longest ago are let go and rendered again when used again.
-inline constexpr int64_t kMaxPatternTileBytes = int64_t(16) << 20;
+// A page-sized cell at 96 dpi takes about 3.5 MiB, and the two tiles the
+// current brushes hold stay alive on top of the budget, so a few page-sized
+// tiles are what it keeps: patterns that real pages switch between are
+// smaller and all fit, while a page of many page-sized cells, each used
+// once, no longer piles up four or five of them.
+inline constexpr int64_t kMaxPatternTileBytes = int64_t(4) << 20;
 
 // Points of the glyph outlines one text object collects for its clip (text
 // rendering modes 4-7): every glyph shown in such a mode adds its outline,

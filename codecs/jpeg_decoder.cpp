@@ -33,6 +33,9 @@ struct JpegSession {
   char error[JMSG_LENGTH_MAX];
   // Rows fully written into the output buffer.
   JDIMENSION rowsDone;
+  // For row-by-row reading: decompression has started; a read gave no row.
+  bool started;
+  bool stalled;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -106,6 +109,29 @@ bool StepDecode(JpegSession* s, uint8_t* out, size_t rowBytes) {
       break;
     s->rowsDone = s->cinfo.output_scanline;
   }
+  return true;
+}
+
+// The next batch of rows, as StepDecode reads them, into out; the rows
+// read are those from the scanline before the call to rowsDone.
+bool StepBatch(JpegSession* s, uint8_t* out, size_t rowBytes) {
+  if (setjmp(s->jump))
+    return false;
+  if (!s->started) {
+    s->started = true;
+    jpeg_start_decompress(&s->cinfo);
+  }
+  JSAMPROW rows[kRowBatch];
+  const JDIMENSION height = s->cinfo.output_height;
+  const JDIMENSION first = s->cinfo.output_scanline;
+  const JDIMENSION count = height - first < JDIMENSION(kRowBatch) ? height - first : JDIMENSION(kRowBatch);
+  for (JDIMENSION i = 0; i < count; ++i)
+    rows[i] = out + size_t(i) * rowBytes;
+  if (count == 0 || jpeg_read_scanlines(&s->cinfo, rows, count) == 0) {
+    s->stalled = true;
+    return true;
+  }
+  s->rowsDone = s->cinfo.output_scanline;
   return true;
 }
 
@@ -215,6 +241,115 @@ bool DecodeJpeg(std::span<const uint8_t> data, int scale_denom, JpegImage& image
   else if (session.warning[0])
     image.Warning = session.warning;
   return true;
+}
+
+struct JpegRowState {
+  JpegSession Session;
+  bool Open = false;
+  std::span<const uint8_t> Data;
+  int Denom = 1;
+  int Width = 0, Height = 0, Components = 0;
+  size_t RowBytes = 0;
+  // The batch last read, its first row and its row count.
+  std::vector<uint8_t> Batch;
+  int BatchFirst = 0, BatchRows = 0;
+  // The last row decoded, which the rows that damage kept from being
+  // decoded repeat; Ended once no further row comes.
+  std::vector<uint8_t> LastGood;
+  bool Ended = false;
+
+  void Close() {
+    if (Open && Session.created)
+      jpeg_destroy_decompress(&Session.cinfo);
+    Open = false;
+  }
+  // Reads the next batch; false once no row came.
+  bool NextBatch() {
+    const JDIMENSION before = Session.cinfo.output_scanline;
+    if (Ended || !StepBatch(&Session, Batch.data(), RowBytes) || Session.stalled) {
+      Ended = true;
+      return false;
+    }
+    BatchFirst = static_cast<int>(before);
+    BatchRows = static_cast<int>(Session.rowsDone - before);
+    std::memcpy(LastGood.data(), Batch.data() + size_t(BatchRows - 1) * RowBytes, RowBytes);
+    return true;
+  }
+};
+
+JpegRowReader::JpegRowReader() : FState(std::make_unique<JpegRowState>()) {}
+
+JpegRowReader::~JpegRowReader() { FState->Close(); }
+
+bool JpegRowReader::Open(std::span<const uint8_t> data, int scale_denom, std::string* error) {
+  JpegRowState& st = *FState;
+  st.Close();
+  st.Ended = false;
+  st.BatchFirst = st.BatchRows = 0;
+  if (scale_denom != 1 && scale_denom != 2 && scale_denom != 4 && scale_denom != 8) {
+    SetError(error, "JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
+    return false;
+  }
+  st.Data = data;
+  st.Denom = scale_denom;
+  data = SkipLeadingLineFeed(data);
+  JpegSession& session = st.Session;
+  InitSession(session);
+  st.Open = true;
+  if (!StepReadHeader(&session, data.data(), data.size())) {
+    SetError(error, session.error);
+    return false;
+  }
+  jpeg_decompress_struct& cinfo = session.cinfo;
+  if (int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > limits::kMaxImagePixels) {
+    SetError(error, "JPEG image is too large");
+    return false;
+  }
+  J_COLOR_SPACE outSpace;
+  switch (cinfo.num_components) {
+    case 1: outSpace = JCS_GRAYSCALE; break;
+    case 3: outSpace = JCS_RGB; break;
+    case 4: outSpace = JCS_CMYK; break;
+    default:
+      SetError(error, "JPEG image has an unsupported number of components");
+      return false;
+  }
+  if (!StepPrepare(&session, scale_denom, outSpace)) {
+    SetError(error, session.error);
+    return false;
+  }
+  if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_components != cinfo.num_components) {
+    SetError(error, "JPEG image has no output size");
+    return false;
+  }
+  st.Width = static_cast<int>(cinfo.output_width);
+  st.Height = static_cast<int>(cinfo.output_height);
+  st.Components = cinfo.output_components;
+  st.RowBytes = size_t(st.Width) * size_t(st.Components);
+  st.Batch.assign(st.RowBytes * kRowBatch, 0);
+  st.LastGood.assign(st.RowBytes, 0);
+  if (!st.NextBatch()) {
+    SetError(error, session.error[0] ? session.error : "JPEG data has no decodable rows");
+    return false;
+  }
+  return true;
+}
+
+int JpegRowReader::Width() const { return FState->Width; }
+int JpegRowReader::Height() const { return FState->Height; }
+int JpegRowReader::Components() const { return FState->Components; }
+
+const uint8_t* JpegRowReader::Row(int y) {
+  JpegRowState& st = *FState;
+  if (y < 0 || y >= st.Height || st.RowBytes == 0) return nullptr;
+  if (y < st.BatchFirst) {
+    // Going back: decoded again from the start.
+    if (!Open(st.Data, st.Denom)) return nullptr;
+  }
+  for (;;) {
+    if (y < st.BatchFirst + st.BatchRows) return st.Batch.data() + size_t(y - st.BatchFirst) * st.RowBytes;
+    if (st.Ended || !st.NextBatch()) return st.LastGood.data();
+  }
 }
 
 }  // namespace quarvel::codecs

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,5 +45,30 @@ bool ReadJpegInfo(std::span<const uint8_t> data, JpegInfo& info, std::string* er
 // could be decoded; data damaged after some rows gives those rows, the rest
 // filled, and a warning. One line feed before the start marker is skipped.
 bool DecodeJpeg(std::span<const uint8_t> data, int scale_denom, JpegImage& image, std::string* error = nullptr);
+
+// The rows of DecodeJpeg decoded as they are asked for, a batch at a time,
+// so that the image never lies whole in memory: each row is byte for byte
+// the row of DecodeJpeg's samples, damaged rows included.
+struct JpegRowState;
+class JpegRowReader {
+ public:
+  JpegRowReader();
+  ~JpegRowReader();
+  JpegRowReader(const JpegRowReader&) = delete;
+  JpegRowReader& operator=(const JpegRowReader&) = delete;
+
+  // Opens data (borrowed: it outlives the reader) and decodes the first
+  // rows. False, with error, exactly where DecodeJpeg fails.
+  bool Open(std::span<const uint8_t> data, int scale_denom, std::string* error = nullptr);
+  int Width() const;
+  int Height() const;
+  int Components() const;
+  // Row y of an open reader (Width x Components bytes); nullptr outside
+  // the image. Rows are read in order; going back decodes from the start.
+  const uint8_t* Row(int y);
+
+ private:
+  std::unique_ptr<JpegRowState> FState;
+};
 
 }  // namespace quarvel::codecs

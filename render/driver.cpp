@@ -210,6 +210,9 @@ int32_t RenderDocumentToFile(pdf::TPDFDocument& document, const TRenderRequest& 
       throw TRenderFileError("Cannot create the output file \"" + (path ? path->string() : std::string()) +
                              "\"" + (job->File ? ": " + job->File->Reason() : std::string()));
     }
+    // Without overlap the page before is already written: its bitmap is
+    // taken up for this page instead of a second one being made.
+    if (!overlap) settle();
     DrawPage(*renderer, document.PageTree().GetPage(page), request, *job, spare);
     // The page's stream data can be read again from the file if needed.
     document.ReleaseReadData();

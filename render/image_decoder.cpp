@@ -6,10 +6,12 @@
 #include <cmath>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "base/limits.h"
 #include "codecs/codecs.h"
 #include "pdf/syntax/filters.h"
 #include "render/image_colour.h"
+#include "render/image_flate_rows.h"
 #include "render/image_samples.h"
 #include "render/renderer_core.h"
 
@@ -118,7 +120,73 @@ int64_t TPDFDecodedImage::Bytes() const {
   return total;
 }
 
-TBytes ImageStreamData(TPDFRendererCore& core, TPDFStream* stream) { return core.Access().DecodeStream(stream); }
+namespace {
+
+// A JPEG image's rows, decoded a batch at a time as they are read.
+class TPDFJpegRows final : public TPDFRowSource {
+ public:
+  codecs::JpegRowReader Reader;
+
+  size_t Read(int y, uint8_t* out, size_t rowBytes) override {
+    const uint8_t* row = Reader.Row(y);
+    if (row == nullptr) return 0;
+    const size_t bytes = std::min(rowBytes, static_cast<size_t>(Reader.Width()) * Reader.Components());
+    std::copy_n(row, bytes, out);
+    return bytes;
+  }
+};
+
+// A Predictor entry that leaves the data as inflated: absent, or exactly 1.
+bool NoPredictor(const TPDFObjectAccess& access, TPDFObject* parms) {
+  auto* dict = PDFCast<TPDFDictionary>(access.Resolve(parms));
+  if (dict == nullptr) return PDFCast<TPDFArray>(access.Resolve(parms)) == nullptr;
+  TPDFObject* predictor = access.Entry(dict, "Predictor");
+  return predictor == nullptr || access.Number(predictor) == 1.0;
+}
+
+// The stream's one filter is Flate, without a predictor.
+bool FlateOnly(const TPDFObjectAccess& access, TPDFDictionary* dict) {
+  TPDFObject* filter = access.Entry(dict, "Filter");
+  if (auto* list = PDFCast<TPDFArray>(filter)) {
+    if (list->GetCount() != 1) return false;
+    filter = access.Resolve(list->Items()[0]);
+  }
+  if (PDFCast<TPDFName>(filter) == nullptr) return false;
+  if (filters::GetFilterKind(access.Name(filter)) != filters::TFilterKind::fkFlate) return false;
+  for (const char* key : {"DecodeParms", "DP"}) {
+    TPDFObject* parms = access.Entry(dict, key);
+    if (parms == nullptr) continue;
+    if (auto* list = PDFCast<TPDFArray>(parms)) {
+      for (TPDFObject* item : list->Items()) {
+        if (!NoPredictor(access, item)) return false;
+      }
+    } else if (!NoPredictor(access, parms)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TPDFImageData ImageStreamData(TPDFRendererCore& core, TPDFStream* stream) {
+  const TPDFObjectAccess& access = core.Access();
+  TPDFImageData result;
+  if (stream == nullptr || !FlateOnly(access, stream->GetDictionary())) {
+    result.Bytes = access.DecodeStream(stream);
+    return result;
+  }
+  result.Bytes = access.StoredStream(stream);
+  result.Inflated = true;
+  // Data that inflates to nothing is reported as the whole-stream decode
+  // reports it.
+  if (!result.Bytes.empty() && TPDFFlateRows::InflatesToNothing(result.Bytes)) {
+    if (diag::TDiagnostics* sink = stream->GetOwner()->Diagnostics()) {
+      sink->Warn(diag::TWarningKind::wkStreamDataDamaged, stream->IsIndirect() ? stream->IndObjNum() : -1, -1);
+    }
+  }
+  return result;
+}
 
 namespace {
 
@@ -202,7 +270,11 @@ bool TLoad::DecodeSamples() {
   FGrid.Width = static_cast<int>(FWidth);
   FGrid.Height = static_cast<int>(FHeight);
   FGrid.Bits = FBits;
-  FGrid.View = FInput.Data;
+  if (FInput.Inflated) {
+    FGrid.Rows = std::make_unique<TPDFFlateRows>(FInput.Data);
+  } else {
+    FGrid.View = FInput.Data;
+  }
   return true;
 }
 
@@ -231,22 +303,25 @@ bool TLoad::DecodeDCT() {
       }
     }
   }
-  codecs::JpegImage jpeg;
-  if (!codecs::DecodeJpeg(data, denom, jpeg, &error)) {
+  // Rows are decoded while the image is made from them, so the decoded
+  // samples never lie whole in memory beside the image.
+  auto rows = std::make_unique<TPDFJpegRows>();
+  if (!rows->Reader.Open(data, denom, &error)) {
     FError = "JPEG data that cannot be decoded: " + error;
     return false;
   }
+  const codecs::JpegRowReader& jpeg = rows->Reader;
   FCodecReduction = denom;
-  FCodecComponents = jpeg.Components;
+  FCodecComponents = jpeg.Components();
   // CMYK samples are ink values as the Decode array reads them, Adobe
   // marker or not: files whose samples are stored inverted say so with a
   // Decode of [1 0 1 0 1 0 1 0].
-  FGrid.Width = jpeg.Width;
-  FGrid.Height = jpeg.Height;
-  FGrid.Components = jpeg.Components;
+  FGrid.Width = jpeg.Width();
+  FGrid.Height = jpeg.Height();
+  FGrid.Components = jpeg.Components();
   FGrid.Bits = 8;
-  FGrid.RowBytes = static_cast<size_t>(jpeg.Width) * jpeg.Components;
-  FGrid.Owned = std::move(jpeg.Samples);
+  FGrid.RowBytes = static_cast<size_t>(jpeg.Width()) * jpeg.Components();
+  FGrid.Rows = std::move(rows);
   FBits = 8;
   return true;
 }
@@ -495,6 +570,9 @@ bool TLoad::Run(TPDFDecodedImage& image, bool softMaskOnly, bool stencilOnly) {
   }
 
   if (!MakeImage(image)) return false;
+  // The samples are in the image now; a mask decoded next does not have
+  // them beside its own.
+  FGrid = TPDFSampleGrid{};
   if (softMaskOnly) return true;
   if (!FInput.Inline) LoadMasks(image);
   if (image.SoftMask == nullptr && FCodecAlpha != nullptr) image.SoftMask = std::move(FCodecAlpha);
@@ -508,10 +586,11 @@ void TLoad::LoadMasks(TPDFDecodedImage& image) {
   const bool soft = maskStream != nullptr;
   if (!soft) maskStream = PDFCast<TPDFStream>(FAccess.Entry(FInput.Dict, "Mask"));
   if (maskStream == nullptr) return;
-  const TBytes data = FAccess.DecodeStream(maskStream);
+  const TPDFImageData data = ImageStreamData(FCore, maskStream);
   TPDFImageInput input;
   input.Dict = maskStream->GetDictionary();
-  input.Data = data;
+  input.Data = data.Bytes;
+  input.Inflated = data.Inflated;
   input.DeviceWidth = FInput.DeviceWidth;
   input.DeviceHeight = FInput.DeviceHeight;
   std::string error;

@@ -47,6 +47,9 @@ struct TPDFImageInput {
   // Resources for colour spaces named by an inline image.
   pdf::TPDFDictionary* Resources = nullptr;
   bool Inline = false;
+  // Data is still Flate-encoded (and nothing else): the decoder inflates
+  // its rows as it reads them.
+  bool Inflated = false;
   // Device pixels the image covers along its width and height; the image
   // may be decoded at a lower resolution when it has many more samples.
   double DeviceWidth = 0;
@@ -80,8 +83,14 @@ struct TPDFImageFilter {
 };
 std::vector<TPDFImageFilter> ImageFilters(const TPDFObjectAccess& access, pdf::TPDFDictionary* dict);
 
-// Reads an image stream's data after decryption and its byte filters
-// (the image codec, if any, is left for the decoder).
-pdf::TBytes ImageStreamData(TPDFRendererCore& core, pdf::TPDFStream* stream);
+// An image stream's data for the decoder: after decryption and its byte
+// filters (the image codec, if any, is left for the decoder); or, when
+// Flate without a predictor is its only filter, after decryption alone,
+// with Inflated set, so that a large image is never inflated whole.
+struct TPDFImageData {
+  pdf::TBytes Bytes;
+  bool Inflated = false;
+};
+TPDFImageData ImageStreamData(TPDFRendererCore& core, pdf::TPDFStream* stream);
 
 }  // namespace quarvel::render

@@ -73,10 +73,11 @@ void TPDFImageRenderService::DrawImageXObject(TPDFContentRun& run, TPDFStream* s
     }
   }
 
-  const TBytes data = ImageStreamData(core, stream);
+  const TPDFImageData data = ImageStreamData(core, stream);
   TPDFImageInput input;
   input.Dict = stream->GetDictionary();
-  input.Data = data;
+  input.Data = data.Bytes;
+  input.Inflated = data.Inflated;
   input.DeviceWidth = width;
   input.DeviceHeight = height;
   auto image = std::make_unique<TPDFDecodedImage>();

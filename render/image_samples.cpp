@@ -26,29 +26,11 @@ const uint8_t* TPDFSampleGrid::Row(int y) const {
   return base + start;
 }
 
-void TPDFSampleGrid::Unpack(int y, uint8_t* out) const {
-  const size_t count = static_cast<size_t>(Width) * Components;
-  const uint8_t* row = Row(y);
-  if (row == nullptr) {
-    // A row the data does not hold (or holds in part) reads as zeros.
-    std::memset(out, 0, count);
-    const uint8_t* base = Owned.empty() ? reinterpret_cast<const uint8_t*>(View.data()) : Owned.data();
-    const size_t size = Owned.empty() ? View.size() : Owned.size();
-    const size_t start = static_cast<size_t>(y) * RowBytes;
-    if (start >= size) return;
-    std::vector<uint8_t> partial(RowBytes, 0);
-    std::memcpy(partial.data(), base + start, size - start);
-    TPDFSampleGrid one;
-    one.Width = Width;
-    one.Height = 1;
-    one.Components = Components;
-    one.Bits = Bits;
-    one.RowBytes = RowBytes;
-    one.Owned = std::move(partial);
-    one.Unpack(0, out);
-    return;
-  }
-  switch (Bits) {
+namespace {
+
+// One row of packed samples into one byte a sample.
+void UnpackRow(const uint8_t* row, size_t count, int bits, uint8_t* out) {
+  switch (bits) {
     case 8:
       std::memcpy(out, row, count);
       return;
@@ -67,6 +49,37 @@ void TPDFSampleGrid::Unpack(int y, uint8_t* out) const {
     default:
       std::memset(out, 0, count);
   }
+}
+
+}  // namespace
+
+void TPDFSampleGrid::Unpack(int y, uint8_t* out) const {
+  const size_t count = static_cast<size_t>(Width) * Components;
+  if (Rows != nullptr) {
+    // A row the data holds in part is completed with zeros, as below.
+    std::vector<uint8_t>& row = RowBuffer;
+    row.assign(RowBytes, 0);
+    if (Rows->Read(y, row.data(), RowBytes) == 0) {
+      std::memset(out, 0, count);
+      return;
+    }
+    UnpackRow(row.data(), count, Bits, out);
+    return;
+  }
+  const uint8_t* row = Row(y);
+  if (row == nullptr) {
+    // A row the data does not hold (or holds in part) reads as zeros.
+    std::memset(out, 0, count);
+    const uint8_t* base = Owned.empty() ? reinterpret_cast<const uint8_t*>(View.data()) : Owned.data();
+    const size_t size = Owned.empty() ? View.size() : Owned.size();
+    const size_t start = static_cast<size_t>(y) * RowBytes;
+    if (y < 0 || start >= size) return;
+    std::vector<uint8_t> partial(RowBytes, 0);
+    std::memcpy(partial.data(), base + start, size - start);
+    UnpackRow(partial.data(), count, Bits, out);
+    return;
+  }
+  UnpackRow(row, count, Bits, out);
 }
 
 TPDFBoxReducer::TPDFBoxReducer(int width, int height, int channels, int factor)

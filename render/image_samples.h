@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/bytes.h"
+#include "render/image_row_source.h"
 
 namespace quarvel::render {
 
@@ -19,9 +21,13 @@ struct TPDFSampleGrid {
   int Components = 1;
   int Bits = 8;  // 1, 2, 4, 8 or 16
   size_t RowBytes = 0;
-  // Owned samples (codec output), or a view of the caller's data.
+  // Owned samples (codec output), or a view of the caller's data, or
+  // rows decoded as they are read (Unpack then goes through the rows in
+  // order).
   std::vector<uint8_t> Owned;
   pdf::TBytesView View;
+  std::unique_ptr<TPDFRowSource> Rows;
+  mutable std::vector<uint8_t> RowBuffer;
 
   // Bytes of row y, or nullptr past the data (short data reads as 0).
   const uint8_t* Row(int y) const;

@@ -22,6 +22,14 @@ TBytes TPDFObjectAccess::DecodeStream(TPDFStream* stream) const {
   return data;
 }
 
+TBytes TPDFObjectAccess::StoredStream(TPDFStream* stream) const {
+  if (stream == nullptr) return {};
+  if (FOnDecrypt) FOnDecrypt(stream);
+  TBytes data = stream->GetStream();
+  if (FOnEncrypt) FOnEncrypt(stream);
+  return data;
+}
+
 TPDFObject* TPDFObjectAccess::Entry(const TPDFDictionary* dict, TBytesView key) const {
   return dict == nullptr ? nullptr : Resolve(dict->FindValueByKeyName(key));
 }

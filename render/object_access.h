@@ -27,6 +27,8 @@ struct TPDFObjectAccess {
   pdf::TPDFObject* Resolve(pdf::TPDFObject* obj) const;
   // The stream's data after decryption and its filter chain.
   pdf::TBytes DecodeStream(pdf::TPDFStream* stream) const;
+  // The stream's data after decryption only, its filters not run.
+  pdf::TBytes StoredStream(pdf::TPDFStream* stream) const;
 
   // A dictionary entry, one reference followed.
   pdf::TPDFObject* Entry(const pdf::TPDFDictionary* dict, pdf::TBytesView key) const;

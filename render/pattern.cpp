@@ -40,6 +40,7 @@ void TKexPattern::Populate(TPDFDictionary* dict, TPDFStream* stream, TPDFIndRef*
   FDomain = {0, 1};
   FExtend = {};
   FRGBList.clear();
+  FRGBOffsets.clear();
   FShadingType = 0;
   FBackground.reset();
   FShadingBBox.reset();
@@ -85,6 +86,11 @@ double TKexPattern::GetDomain(int index) const { return At(FDomain, index); }
 double TKexPattern::GetFunctionDomain(int index) const { return At(FFunctionDomain, index); }
 
 bool TKexPattern::GetExtend(int index) const { return (index == 0 || index == 1) && FExtend[static_cast<size_t>(index)]; }
+
+double TKexPattern::GetRGBOffset(int sample) const {
+  if (sample < 0 || sample >= static_cast<int>(FRGBOffsets.size())) return 0.0;
+  return FRGBOffsets[static_cast<size_t>(sample)];
+}
 
 double TKexPattern::GetRGB(int sample, int component) const {
   if (sample < 0 || sample >= GetRGBCount()) return 0.0;

@@ -1,8 +1,9 @@
 // TKexPattern: a tiling pattern or a shading made ready for the drawing
 // surface, which turns it into a brush.
 //
-// Axial and radial shadings are sampled here once (GetRGB), so that
-// painting needs no function calls; mesh shadings are read into patches
+// Axial and radial shadings are sampled here once (GetRGB), at the points
+// that become gradient stops only, so that painting needs no function
+// calls and a shading keeps no more colours than its gradient uses; mesh shadings are read into patches
 // once. A function-based shading keeps its function, which the surface
 // samples at the resolution the page needs (SampleFunction). A tiling
 // pattern only describes its cell: the interpreter renders the cell's
@@ -156,8 +157,12 @@ class TKexPattern {
   const std::string& GetProblem() const { return FProblem; }
   int32_t GetPaintType() const { return FPaintType; }
   int32_t GetTilingType() const { return FTilingType; }
+  // Axial and radial shadings: the samples that are the gradient's stops,
+  // in order, at most limits::kMaxGradientStops of them, and where each
+  // lies on [0, 1] of the shading's domain.
   int GetRGBCount() const { return static_cast<int>(FRGBList.size()); }
   double GetRGB(int sample, int component) const;  // components 0 red, 1 green, 2 blue
+  double GetRGBOffset(int sample) const;
 
   double GetTileScale() const { return FTileScale; }
 
@@ -198,6 +203,7 @@ class TKexPattern {
   std::array<double, 2> FDomain{0, 1};
   std::array<bool, 2> FExtend{};
   std::vector<TPDFRGBColor> FRGBList;
+  std::vector<double> FRGBOffsets;
 
   int32_t FShadingType = 0;
   std::optional<TPDFRGBColor> FBackground;

@@ -73,14 +73,20 @@ void TKexPattern::SetUpGradient(TPDFDictionary* shading, int coordCount) {
   if (!function.Load(shading->FindValueByKeyName("Function"), 1, FColour->Components(), FAccess)) return;
 
   // At least the two ends, and no more samples than a gradient can use;
-  // the samples run evenly over the domain.
+  // the samples run evenly over the domain. Past the stop limit only an
+  // evenly spaced subset of them becomes stops (both ends included), and
+  // only those are taken.
   const int steps = std::clamp(function.Steps(), 2, static_cast<int>(limits::kMaxShadingSamples));
-  FRGBList.reserve(static_cast<size_t>(steps));
+  const int taken = std::min(steps, static_cast<int>(limits::kMaxGradientStops));
+  FRGBList.reserve(static_cast<size_t>(taken));
+  FRGBOffsets.reserve(static_cast<size_t>(taken));
   std::vector<double> outputs;
-  for (int i = 0; i < steps; ++i) {
+  for (int k = 0; k < taken; ++k) {
+    const int i = static_cast<int>(std::lround(static_cast<double>(k) * (steps - 1) / (taken - 1)));
     const double t[1] = {FDomain[0] + (FDomain[1] - FDomain[0]) * i / (steps - 1)};
     function.Run(t, outputs);
     FRGBList.push_back(FColour->Convert(outputs));
+    FRGBOffsets.push_back(static_cast<double>(i) / (steps - 1));
   }
   FPatternType = coordCount == 4 ? pkAxialGradient : pkRadialGradient;
 }

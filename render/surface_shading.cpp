@@ -20,16 +20,13 @@ using surface::Shifted;
 draw::Matrix FromArray(const std::array<double, 6>& m) { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
 
 // The pattern's samples as gradient stops spread over [from, to] of the
-// gradient's parameter range; past the stop limit an evenly spaced subset
-// of them is taken, both ends included.
+// gradient's parameter range.
 std::vector<draw::GradientStop> Stops(const TKexPattern& pattern, uint8_t alpha, double from, double to) {
   std::vector<draw::GradientStop> stops;
   const int count = pattern.GetRGBCount();
-  const int taken = std::min(count, static_cast<int>(limits::kMaxGradientStops));
-  stops.reserve(static_cast<size_t>(taken) + 2);
-  for (int k = 0; k < taken; ++k) {
-    const int i = taken > 1 ? static_cast<int>(std::lround(static_cast<double>(k) * (count - 1) / (taken - 1))) : 0;
-    const double offset = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
+  stops.reserve(static_cast<size_t>(count) + 2);
+  for (int i = 0; i < count; ++i) {
+    const double offset = pattern.GetRGBOffset(i);
     stops.push_back({from + (to - from) * offset,
                      draw::MakeArgb(alpha, Channel(pattern.GetRGB(i, 0)), Channel(pattern.GetRGB(i, 1)),
                                     Channel(pattern.GetRGB(i, 2)))});

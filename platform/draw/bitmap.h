@@ -58,6 +58,7 @@ class Bitmap {
   cairo_surface_t* surface() const;
 
  private:
+  friend class Image;
   explicit Bitmap(std::unique_ptr<internal::PixelStore> store);
 
   friend class Image;  // takes over a transparent bitmap's pixels

@@ -271,5 +271,56 @@ TEST(JpegDecoder, RefusesAHugeDeclaredSizeBeforeDecoding) {
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
+// Rows read one at a time are DecodeJpeg's rows byte for byte: clean,
+// cut short, damaged in the middle, scaled, sequential or progressive, read
+// in order or jumping back; and the reader fails where DecodeJpeg fails.
+TEST(JpegRowReader, RowsMatchTheWholeDecode) {
+  for (bool progressive : {false, true}) {
+    const std::vector<uint8_t> file =
+        Encode(3, 120, 100, {JCS_RGB, JCS_UNKNOWN, progressive, true, 90}, [](int x, int y, uint8_t* px) {
+          px[0] = uint8_t(x + y);
+          px[1] = uint8_t(3 * x);
+          px[2] = uint8_t(5 * y);
+        });
+    std::vector<uint8_t> damaged = file;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i) damaged[i] ^= 0x6B;
+    struct TCase {
+      const char* Name;
+      std::vector<uint8_t> Data;
+      int Denom;
+    } cases[] = {
+        {"whole", file, 1},
+        {"scaled by 4", file, 4},
+        {"cut", std::vector<uint8_t>(file.begin(), file.begin() + long(file.size() / 2)), 1},
+        {"damaged", damaged, 2},
+        {"header only", std::vector<uint8_t>(file.begin(), file.begin() + 20), 1},
+    };
+    for (const TCase& c : cases) {
+      JpegImage whole;
+      std::string wholeError, rowError;
+      const bool decoded = DecodeJpeg(Bytes(c.Data), c.Denom, whole, &wholeError);
+      JpegRowReader reader;
+      ASSERT_EQ(reader.Open(Bytes(c.Data), c.Denom, &rowError), decoded) << c.Name << progressive;
+      EXPECT_EQ(rowError, wholeError) << c.Name << progressive;
+      if (!decoded) continue;
+      ASSERT_EQ(reader.Width(), whole.Width) << c.Name;
+      ASSERT_EQ(reader.Height(), whole.Height) << c.Name;
+      ASSERT_EQ(reader.Components(), whole.Components) << c.Name;
+      const size_t rowBytes = size_t(whole.Width) * whole.Components;
+      std::vector<int> order;
+      for (int y = 0; y < whole.Height; ++y) order.push_back(y);
+      for (int y : {whole.Height - 1, 0, whole.Height / 2, 1}) order.push_back(y);
+      for (int y : order) {
+        const uint8_t* row = reader.Row(y);
+        ASSERT_NE(row, nullptr) << c.Name << " row " << y;
+        ASSERT_TRUE(std::equal(row, row + rowBytes, whole.Samples.begin() + long(y * rowBytes)))
+            << c.Name << (progressive ? " progressive" : "") << " row " << y;
+      }
+      EXPECT_EQ(reader.Row(whole.Height), nullptr) << c.Name;
+      EXPECT_EQ(reader.Row(-1), nullptr) << c.Name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::codecs

@@ -200,12 +200,19 @@ TEST_F(PatternTest, AxialSampleCountIsBounded) {
   EXPECT_GE(stops.size(), 2u);
   EXPECT_EQ(std::count(stops.begin(), stops.end(), Rgb8{255, 0, 0}), std::ptrdiff_t(stops.size()));
 
-  // A huge Size yields no more stops than the limit.
+  // A huge Size yields no more stops than the limit: an evenly spaced
+  // subset of the samples, both ends included, rising over [0, 1].
   Define(44, Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [100000] /BitsPerSample 1 >>",
                     std::string(37500, '\x55')));
   auto many = Shading("/ColorSpace /DeviceRGB /Function 44 0 R");
   ASSERT_EQ(many->GetPatternType(), pkAxialGradient);
-  EXPECT_EQ(many->GetRGBCount(), limits::kMaxShadingSamples);
+  ASSERT_EQ(many->GetRGBCount(), limits::kMaxGradientStops);
+  EXPECT_EQ(many->GetRGBOffset(0), 0);
+  EXPECT_EQ(many->GetRGBOffset(limits::kMaxGradientStops - 1), 1);
+  for (int k = 1; k < limits::kMaxGradientStops; ++k) {
+    const double gap = many->GetRGBOffset(k) - many->GetRGBOffset(k - 1);
+    EXPECT_NEAR(gap, 1.0 / (limits::kMaxGradientStops - 1), 1.0 / limits::kMaxShadingSamples) << k;
+  }
 }
 
 TEST_F(PatternTest, TilingPatternDescribesItsCell) {

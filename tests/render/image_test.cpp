@@ -197,15 +197,19 @@ TEST_F(ImageTest, LargeImagesAreAveragedDown) {
           {{10, 10, {128, 128, 128}}}}});
 }
 
-TEST_F(ImageTest, FlateWithPredictor) {
-  // Two rows of 2 grey samples with PNG Up prediction.
-  const std::string raw = std::string("\x02\x10\x20\x02\x10\x10", 6);
+std::string Deflated(const std::string& raw) {
   uLongf size = compressBound(raw.size());
   std::string packed(size, '\0');
-  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
                      raw.size()),
             Z_OK);
   packed.resize(size);
+  return packed;
+}
+
+TEST_F(ImageTest, FlateWithPredictor) {
+  // Two rows of 2 grey samples with PNG Up prediction.
+  const std::string packed = Deflated(std::string("\x02\x10\x20\x02\x10\x10", 6));
   Render("q 20 0 0 20 0 0 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>",
          {StreamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                        "/BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2 >>",
@@ -276,6 +280,38 @@ TEST(BoxReducer, BlocksAverageToTheNearestValue) {
         }
       }
     }
+  }
+}
+
+// Images and soft masks coded with Flate alone are inflated row by row
+// while they are read; a predictor of 1, a one-filter array, and data that
+// ends early (the missing row reads as 0) come out as whole-stream
+// decoding gives them.
+TEST_F(ImageTest, FlateOnlyImagesAndMasks) {
+  struct Case {
+    const char* name;
+    std::string filter;
+    std::string samples;
+    Rgb8 topLeft, bottomLeft;
+  } cases[] = {
+      {"name", "/Filter /FlateDecode", std::string("\x10\x20\x30\x40", 4), {16, 16, 16}, {48, 48, 48}},
+      {"array, Predictor 1", "/Filter [/Fl] /DecodeParms [<< /Predictor 1 >>]", std::string("\x10\x20\x30\x40", 4),
+       {16, 16, 16}, {48, 48, 48}},
+      {"one row short", "/Filter /FlateDecode", std::string("\x10\x20", 2), {16, 16, 16}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Render("1 0 0 rg 0 0 20 20 re f q 20 0 0 20 0 0 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>",
+           {StreamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 8 /SMask 6 0 R " + c.filter,
+                         Deflated(c.samples)),
+            StreamObject("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 8 /Filter /FlateDecode",
+                         Deflated(std::string("\xFF\x00", 2)))});
+    EXPECT_EQ(Error, "") << c.name;
+    // The mask's right column keeps the red below.
+    EXPECT_EQ(At(5, 15), c.topLeft) << c.name;
+    EXPECT_EQ(At(5, 5), c.bottomLeft) << c.name;
+    EXPECT_EQ(At(15, 5), (Rgb8{255, 0, 0})) << c.name;
   }
 }
 

@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <jbig2.h>
+// jbig2.h defines inline away when it is not a macro; the keyword is back
+// for the code that follows.
+#ifdef inline
+#undef inline
+#endif
 
 #include <string>
 
@@ -30,7 +35,14 @@ bool LoadJbig2(const char* file, Jbig2Functions& table, std::string& error);
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const Jbig2Functions& Jbig2();
+const Jbig2Functions& RequireJbig2();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const Jbig2Functions& Jbig2() {
+  static const Jbig2Functions& table = RequireJbig2();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeJbig2(const char* file);

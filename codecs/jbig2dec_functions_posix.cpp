@@ -15,7 +15,7 @@ bool LoadJbig2(const char* file, Jbig2Functions& table, std::string& error) {
   return true;
 }
 
-const Jbig2Functions& Jbig2() {
+const Jbig2Functions& RequireJbig2() {
   return dynamic::RequireTable<Jbig2Functions, &LoadJbig2>(QUARVEL_SONAME_JBIG2DEC, "JBIG2 library (jbig2dec)");
 }
 

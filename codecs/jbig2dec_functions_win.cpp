@@ -10,7 +10,7 @@ bool LoadJbig2(const char*, Jbig2Functions& table, std::string&) {
   return true;
 }
 
-const Jbig2Functions& Jbig2() {
+const Jbig2Functions& RequireJbig2() {
   return dynamic::RequireTable<Jbig2Functions, &LoadJbig2>(nullptr, "JBIG2 library (jbig2dec)");
 }
 

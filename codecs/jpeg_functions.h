@@ -30,7 +30,14 @@ bool LoadJpeg(const char* file, JpegFunctions& table, std::string& error);
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const JpegFunctions& Jpeg();
+const JpegFunctions& RequireJpeg();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const JpegFunctions& Jpeg() {
+  static const JpegFunctions& table = RequireJpeg();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeJpeg(const char* file);

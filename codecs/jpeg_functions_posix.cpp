@@ -15,7 +15,7 @@ bool LoadJpeg(const char* file, JpegFunctions& table, std::string& error) {
   return true;
 }
 
-const JpegFunctions& Jpeg() {
+const JpegFunctions& RequireJpeg() {
   return dynamic::RequireTable<JpegFunctions, &LoadJpeg>(QUARVEL_SONAME_JPEG, "JPEG library (libjpeg)");
 }
 

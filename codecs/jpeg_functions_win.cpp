@@ -10,7 +10,7 @@ bool LoadJpeg(const char*, JpegFunctions& table, std::string&) {
   return true;
 }
 
-const JpegFunctions& Jpeg() {
+const JpegFunctions& RequireJpeg() {
   return dynamic::RequireTable<JpegFunctions, &LoadJpeg>(nullptr, "JPEG library (libjpeg)");
 }
 

@@ -34,7 +34,14 @@ bool LoadOpenJpeg(const char* file, OpenJpegFunctions& table, std::string& error
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const OpenJpegFunctions& OpenJpeg();
+const OpenJpegFunctions& RequireOpenJpeg();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const OpenJpegFunctions& OpenJpeg() {
+  static const OpenJpegFunctions& table = RequireOpenJpeg();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeOpenJpeg(const char* file);

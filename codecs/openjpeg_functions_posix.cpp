@@ -15,7 +15,7 @@ bool LoadOpenJpeg(const char* file, OpenJpegFunctions& table, std::string& error
   return true;
 }
 
-const OpenJpegFunctions& OpenJpeg() {
+const OpenJpegFunctions& RequireOpenJpeg() {
   return dynamic::RequireTable<OpenJpegFunctions, &LoadOpenJpeg>(QUARVEL_SONAME_OPENJP2, "JPEG 2000 library (OpenJPEG)");
 }
 

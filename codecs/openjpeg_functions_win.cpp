@@ -10,7 +10,7 @@ bool LoadOpenJpeg(const char*, OpenJpegFunctions& table, std::string&) {
   return true;
 }
 
-const OpenJpegFunctions& OpenJpeg() {
+const OpenJpegFunctions& RequireOpenJpeg() {
   return dynamic::RequireTable<OpenJpegFunctions, &LoadOpenJpeg>(nullptr, "JPEG 2000 library (OpenJPEG)");
 }
 

@@ -28,7 +28,14 @@ bool LoadLcms(const char* file, LcmsFunctions& table, std::string& error);
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const LcmsFunctions& Lcms();
+const LcmsFunctions& RequireLcms();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const LcmsFunctions& Lcms() {
+  static const LcmsFunctions& table = RequireLcms();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeLcms(const char* file);

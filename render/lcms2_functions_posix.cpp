@@ -15,7 +15,7 @@ bool LoadLcms(const char* file, LcmsFunctions& table, std::string& error) {
   return true;
 }
 
-const LcmsFunctions& Lcms() {
+const LcmsFunctions& RequireLcms() {
   return dynamic::RequireTable<LcmsFunctions, &LoadLcms>(QUARVEL_SONAME_LCMS2, "colour management library (lcms2)");
 }
 

@@ -10,7 +10,7 @@ bool LoadLcms(const char*, LcmsFunctions& table, std::string&) {
   return true;
 }
 
-const LcmsFunctions& Lcms() {
+const LcmsFunctions& RequireLcms() {
   return dynamic::RequireTable<LcmsFunctions, &LoadLcms>(nullptr, "colour management library (lcms2)");
 }
 

@@ -38,7 +38,14 @@ bool LoadFreeType(const char* file, FreeTypeFunctions& table, std::string& error
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const FreeTypeFunctions& FreeType();
+const FreeTypeFunctions& RequireFreeType();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const FreeTypeFunctions& FreeType() {
+  static const FreeTypeFunctions& table = RequireFreeType();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeFreeType(const char* file);

@@ -15,7 +15,7 @@ bool LoadFreeType(const char* file, FreeTypeFunctions& table, std::string& error
   return true;
 }
 
-const FreeTypeFunctions& FreeType() {
+const FreeTypeFunctions& RequireFreeType() {
   return dynamic::RequireTable<FreeTypeFunctions, &LoadFreeType>(QUARVEL_SONAME_FREETYPE, "font library (FreeType)");
 }
 

@@ -10,7 +10,7 @@ bool LoadFreeType(const char*, FreeTypeFunctions& table, std::string&) {
   return true;
 }
 
-const FreeTypeFunctions& FreeType() {
+const FreeTypeFunctions& RequireFreeType() {
   return dynamic::RequireTable<FreeTypeFunctions, &LoadFreeType>(nullptr, "font library (FreeType)");
 }
 

@@ -49,7 +49,14 @@ bool LoadCairo(const char* file, CairoFunctions& table, std::string& error);
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const CairoFunctions& Cairo();
+const CairoFunctions& RequireCairo();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const CairoFunctions& Cairo() {
+  static const CairoFunctions& table = RequireCairo();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeCairo(const char* file);

@@ -15,7 +15,7 @@ bool LoadCairo(const char* file, CairoFunctions& table, std::string& error) {
   return true;
 }
 
-const CairoFunctions& Cairo() {
+const CairoFunctions& RequireCairo() {
   return dynamic::RequireTable<CairoFunctions, &LoadCairo>(QUARVEL_SONAME_CAIRO, "drawing library (cairo)");
 }
 

@@ -10,7 +10,7 @@ bool LoadCairo(const char*, CairoFunctions& table, std::string&) {
   return true;
 }
 
-const CairoFunctions& Cairo() {
+const CairoFunctions& RequireCairo() {
   return dynamic::RequireTable<CairoFunctions, &LoadCairo>(nullptr, "drawing library (cairo)");
 }
 

@@ -31,7 +31,14 @@ bool LoadFontconfig(const char* file, FontconfigFunctions& table, std::string& e
 
 // The process's table, loaded at the first call (thread-safe); throws
 // std::runtime_error with the reason when the library cannot be loaded.
-const FontconfigFunctions& Fontconfig();
+const FontconfigFunctions& RequireFontconfig();
+
+// The same for the calls, which are many: once loaded, only the check of
+// a flag before each call (the cost the linker's own stubs had).
+inline const FontconfigFunctions& Fontconfig() {
+  static const FontconfigFunctions& table = RequireFontconfig();
+  return table;
+}
 
 // Empty when file would fill the table, else the reason it would not.
 std::string ProbeFontconfig(const char* file);

@@ -15,7 +15,7 @@ bool LoadFontconfig(const char* file, FontconfigFunctions& table, std::string& e
   return true;
 }
 
-const FontconfigFunctions& Fontconfig() {
+const FontconfigFunctions& RequireFontconfig() {
   return dynamic::RequireTable<FontconfigFunctions, &LoadFontconfig>(QUARVEL_SONAME_FONTCONFIG, "font configuration library (fontconfig)");
 }
 

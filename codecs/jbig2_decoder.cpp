@@ -8,7 +8,7 @@
 // jbig2.h uses uint32_t and friends without including their header.
 #include <cstdint>
 
-#include <jbig2.h>
+#include "codecs/jbig2dec_calls.h"
 
 #include "base/limits.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
+#include "codecs/jpeg_calls.h"
 
 #include "base/limits.h"
 

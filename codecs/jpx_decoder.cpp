@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <openjpeg.h>
+#include "codecs/openjpeg_calls.h"
 
 #include "base/limits.h"
 

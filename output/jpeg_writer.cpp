@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include <jpeglib.h>
+#include "output/jpeg_calls.h"
 
 #include "output/jpeg_memory_destination.h"
 #include "platform/draw/bitmap.h"

@@ -1,7 +1,7 @@
 // ICC profile transforms through Little CMS 2.
 #include "render/colour_icc.h"
 
-#include <lcms2.h>
+#include "render/lcms2_calls.h"
 
 #include <array>
 

@@ -4,8 +4,7 @@
 // public ones.
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "pdf/fonts/freetype_calls.h"
 
 #include <cstdint>
 #include <initializer_list>

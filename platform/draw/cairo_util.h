@@ -1,7 +1,7 @@
 // Helpers shared by the drawing layer's files; not part of its interface.
 #pragma once
 
-#include <cairo.h>
+#include "platform/draw/cairo_calls.h"
 
 #include <cstdint>
 #include <memory>

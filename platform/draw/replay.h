@@ -2,7 +2,7 @@
 // checking them. Not part of the drawing layer's interface.
 #pragma once
 
-#include <cairo.h>
+#include "platform/draw/cairo_calls.h"
 
 #include <memory>
 

@@ -41,6 +41,9 @@ struct TFontTable {
   std::vector<TInstalledFace> Faces;
   // Family name -> indices into Faces (faces of every format), sorted by name.
   std::map<std::string, std::vector<size_t>, std::less<>> ByFamily;
+  // Why the system's faces could not be listed (the font configuration
+  // library cannot be loaded, say); empty when they were.
+  std::string Error;
 };
 
 // Built on first use (thread-safe); never changes afterwards.

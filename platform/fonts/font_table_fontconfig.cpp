@@ -3,10 +3,11 @@
 // per character set, a family's faces) is answered from memory with exact,
 // case-sensitive names and without fontconfig's substitution.
 
-#include <fontconfig/fontconfig.h>
+#include "platform/fonts/fontconfig_calls.h"
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -100,6 +101,14 @@ std::optional<TInstalledFace> ReadFace(FcPattern* pattern) {
 
 TFontTable BuildFontTable() {
   TFontTable table;
+  // Without the library the machine has no installed fonts to offer, as
+  // when fontconfig finds none; the table keeps the reason.
+  try {
+    Fontconfig();
+  } catch (const std::exception& e) {
+    table.Error = e.what();
+    return table;
+  }
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return table;
   FcPattern* all = FcPatternCreate();

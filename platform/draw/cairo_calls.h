@@ -15,6 +15,7 @@
 #define cairo_fill (::quarvel::draw::detail::Cairo().cairo_fill)
 #define cairo_format_stride_for_width (::quarvel::draw::detail::Cairo().cairo_format_stride_for_width)
 #define cairo_get_group_target (::quarvel::draw::detail::Cairo().cairo_get_group_target)
+#define cairo_get_operator (::quarvel::draw::detail::Cairo().cairo_get_operator)
 #define cairo_get_target (::quarvel::draw::detail::Cairo().cairo_get_target)
 #define cairo_image_surface_create_for_data (::quarvel::draw::detail::Cairo().cairo_image_surface_create_for_data)
 #define cairo_image_surface_get_data (::quarvel::draw::detail::Cairo().cairo_image_surface_get_data)

@@ -13,7 +13,7 @@ namespace quarvel::draw::detail {
 
 #define QUARVEL_CAIRO_FUNCTIONS(F) \
   F(cairo_clip) F(cairo_clip_extents) F(cairo_close_path) F(cairo_create) F(cairo_curve_to) \
-  F(cairo_destroy) F(cairo_fill) F(cairo_format_stride_for_width) F(cairo_get_group_target) \
+  F(cairo_destroy) F(cairo_fill) F(cairo_format_stride_for_width) F(cairo_get_group_target) F(cairo_get_operator) \
   F(cairo_get_target) F(cairo_image_surface_create_for_data) F(cairo_image_surface_get_data) \
   F(cairo_image_surface_get_format) F(cairo_image_surface_get_height) \
   F(cairo_image_surface_get_stride) F(cairo_image_surface_get_width) F(cairo_line_to) \

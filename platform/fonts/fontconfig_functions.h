@@ -13,10 +13,9 @@ namespace quarvel::platform::fonts::detail {
 
 #define QUARVEL_FONTCONFIG_FUNCTIONS(F) \
   F(FcConfigDestroy) F(FcFontList) F(FcFontSetDestroy) F(FcInitLoadConfigAndFonts) \
-  F(FcLangSetGetLangs) F(FcLangSetHasLang) F(FcObjectSetBuild) F(FcObjectSetDestroy) \
-  F(FcPatternCreate) F(FcPatternDestroy) F(FcPatternGetBool) F(FcPatternGetInteger) \
-  F(FcPatternGetLangSet) F(FcPatternGetString) F(FcStrListCreate) F(FcStrListDone) \
-  F(FcStrListNext) F(FcStrSetDestroy)
+  F(FcLangSetCreate) F(FcLangSetDestroy) F(FcLangSetEqual) F(FcLangSetHasLang)       \
+  F(FcObjectSetBuild) F(FcObjectSetDestroy) F(FcPatternCreate) F(FcPatternDestroy)    \
+  F(FcPatternGetBool) F(FcPatternGetInteger) F(FcPatternGetLangSet) F(FcPatternGetString)
 
 struct FontconfigFunctions {
 #define QUARVEL_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;

@@ -105,7 +105,10 @@ std::string InflateData(std::string_view data, size_t maxOut) {
   }
   inflateEnd(&zs);
   out.resize(produced);
-  if (out.capacity() - produced > produced + 64 * 1024)
+  // Decoded streams are kept (a pattern's or form's content, a font
+  // program): the working room past the data, at least 64 KB for even the
+  // smallest stream, would stay with them.
+  if (out.capacity() - produced > std::max<size_t>(produced / 4, 4096))
     out.shrink_to_fit();
   return out;
 }

@@ -26,7 +26,10 @@ TEST(Flate, RoundTripsAtEverySize) {
   // inflated into a buffer of its final size.
   for (size_t size : {size_t(1), size_t(255), size_t(70000), size_t(3) << 20, size_t(20) << 20}) {
     std::string data = SampleData(size, uint32_t(size));
-    EXPECT_TRUE(test::SameBytes(InflateData(ZlibCompress(data, 9)), data)) << size;
+    const std::string inflated = InflateData(ZlibCompress(data, 9));
+    EXPECT_TRUE(test::SameBytes(inflated, data)) << size;
+    // Decoded data is kept: it keeps no working room worth speaking of.
+    EXPECT_LE(inflated.capacity() - inflated.size(), std::max<size_t>(inflated.size() / 4, 4096)) << size;
     // Highly compressible data makes the output buffer grow several times.
     std::string zeros(size, '\0');
     EXPECT_TRUE(test::SameBytes(InflateData(ZlibCompress(zeros)), zeros)) << size;

@@ -159,6 +159,50 @@ void SetError(std::string* error, const char* text) {
 
 }  // namespace
 
+// The steps both decoders take before the first row: the scale checked,
+// the header read (its facts into info when given), the frame size and
+// component count checked before libjpeg allocates anything sized by the
+// frame header, and decompression prepared. libjpeg converts YCbCr to RGB
+// and YCCK to CMYK on the way out; which transform applies it decides from
+// the JFIF and Adobe markers.
+bool OpenSession(JpegSession& session, std::span<const uint8_t> data, int scale_denom, JpegInfo* info,
+                 std::string* error) {
+  if (scale_denom != 1 && scale_denom != 2 && scale_denom != 4 && scale_denom != 8) {
+    SetError(error, "JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
+    return false;
+  }
+  data = SkipLeadingLineFeed(data);
+  InitSession(session);
+  if (!StepReadHeader(&session, data.data(), data.size())) {
+    SetError(error, session.error);
+    return false;
+  }
+  jpeg_decompress_struct& cinfo = session.cinfo;
+  if (info != nullptr) FillInfo(cinfo, *info);
+  if (int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > limits::kMaxImagePixels) {
+    SetError(error, "JPEG image is too large");
+    return false;
+  }
+  J_COLOR_SPACE outSpace;
+  switch (cinfo.num_components) {
+    case 1: outSpace = JCS_GRAYSCALE; break;
+    case 3: outSpace = JCS_RGB; break;
+    case 4: outSpace = JCS_CMYK; break;
+    default:
+      SetError(error, "JPEG image has an unsupported number of components");
+      return false;
+  }
+  if (!StepPrepare(&session, scale_denom, outSpace)) {
+    SetError(error, session.error);
+    return false;
+  }
+  if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_components != cinfo.num_components) {
+    SetError(error, "JPEG image has no output size");
+    return false;
+  }
+  return true;
+}
+
 bool ReadJpegInfo(std::span<const uint8_t> data, JpegInfo& info, std::string* error) {
   info = JpegInfo();
   data = SkipLeadingLineFeed(data);
@@ -175,49 +219,15 @@ bool ReadJpegInfo(std::span<const uint8_t> data, JpegInfo& info, std::string* er
 
 bool DecodeJpeg(std::span<const uint8_t> data, int scale_denom, JpegImage& image, std::string* error) {
   image = JpegImage();
-  if (scale_denom != 1 && scale_denom != 2 && scale_denom != 4 && scale_denom != 8) {
-    SetError(error, "JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
-    return false;
-  }
-  data = SkipLeadingLineFeed(data);
-  JpegSession session;
-  InitSession(session);
+  JpegSession session{};  // zeroed: nothing to free when the scale is refused
   SessionCloser closer{session};
-  if (!StepReadHeader(&session, data.data(), data.size())) {
-    SetError(error, session.error);
+  if (!OpenSession(session, data, scale_denom, &image.Info, error))
     return false;
-  }
   jpeg_decompress_struct& cinfo = session.cinfo;
-  FillInfo(cinfo, image.Info);
-
-  // Checked before libjpeg allocates anything sized by the frame header.
-  if (int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > limits::kMaxImagePixels) {
-    SetError(error, "JPEG image is too large");
-    return false;
-  }
-  // libjpeg converts YCbCr to RGB and YCCK to CMYK on the way out; which
-  // transform applies it decides from the JFIF and Adobe markers.
-  J_COLOR_SPACE outSpace;
-  switch (cinfo.num_components) {
-    case 1: outSpace = JCS_GRAYSCALE; break;
-    case 3: outSpace = JCS_RGB; break;
-    case 4: outSpace = JCS_CMYK; break;
-    default:
-      SetError(error, "JPEG image has an unsupported number of components");
-      return false;
-  }
-  if (!StepPrepare(&session, scale_denom, outSpace)) {
-    SetError(error, session.error);
-    return false;
-  }
 
   const JDIMENSION width = cinfo.output_width;
   const JDIMENSION height = cinfo.output_height;
   const int components = cinfo.output_components;
-  if (width == 0 || height == 0 || components != cinfo.num_components) {
-    SetError(error, "JPEG image has no output size");
-    return false;
-  }
   const size_t rowBytes = size_t(width) * size_t(components);
   image.Samples.resize(rowBytes * height);
 
@@ -261,6 +271,7 @@ struct JpegRowState {
   void Close() {
     if (Open && Session.created)
       jpeg_destroy_decompress(&Session.cinfo);
+    Session.created = false;
     Open = false;
   }
   // Reads the next batch; false once no row came.
@@ -286,42 +297,12 @@ bool JpegRowReader::Open(std::span<const uint8_t> data, int scale_denom, std::st
   st.Close();
   st.Ended = false;
   st.BatchFirst = st.BatchRows = 0;
-  if (scale_denom != 1 && scale_denom != 2 && scale_denom != 4 && scale_denom != 8) {
-    SetError(error, "JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
-    return false;
-  }
   st.Data = data;
   st.Denom = scale_denom;
-  data = SkipLeadingLineFeed(data);
-  JpegSession& session = st.Session;
-  InitSession(session);
   st.Open = true;
-  if (!StepReadHeader(&session, data.data(), data.size())) {
-    SetError(error, session.error);
+  if (!OpenSession(st.Session, data, scale_denom, nullptr, error))
     return false;
-  }
-  jpeg_decompress_struct& cinfo = session.cinfo;
-  if (int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > limits::kMaxImagePixels) {
-    SetError(error, "JPEG image is too large");
-    return false;
-  }
-  J_COLOR_SPACE outSpace;
-  switch (cinfo.num_components) {
-    case 1: outSpace = JCS_GRAYSCALE; break;
-    case 3: outSpace = JCS_RGB; break;
-    case 4: outSpace = JCS_CMYK; break;
-    default:
-      SetError(error, "JPEG image has an unsupported number of components");
-      return false;
-  }
-  if (!StepPrepare(&session, scale_denom, outSpace)) {
-    SetError(error, session.error);
-    return false;
-  }
-  if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_components != cinfo.num_components) {
-    SetError(error, "JPEG image has no output size");
-    return false;
-  }
+  const jpeg_decompress_struct& cinfo = st.Session.cinfo;
   st.Width = static_cast<int>(cinfo.output_width);
   st.Height = static_cast<int>(cinfo.output_height);
   st.Components = cinfo.output_components;
@@ -329,7 +310,7 @@ bool JpegRowReader::Open(std::span<const uint8_t> data, int scale_denom, std::st
   st.Batch.assign(st.RowBytes * kRowBatch, 0);
   st.LastGood.assign(st.RowBytes, 0);
   if (!st.NextBatch()) {
-    SetError(error, session.error[0] ? session.error : "JPEG data has no decodable rows");
+    SetError(error, st.Session.error[0] ? st.Session.error : "JPEG data has no decodable rows");
     return false;
   }
   return true;

@@ -68,9 +68,12 @@ TEST_F(EngineTest, FreshEngineHasOneBlankPageSelected) {
 }
 
 // Creating an engine (with its blank document), loading a file, opening
-// it for direct access and counting its pages load no XML library. In a
-// process of its own, so that no other test has loaded it before.
-TEST_F(EngineTest, StartingAndCountingLoadNoXMLLibrary) {
+// it for direct access and counting its pages load neither the XML library
+// nor any of the drawing stack: cairo, the image codecs, colour management
+// and the font libraries stay unmapped (the loader finds none of them
+// already loaded). In a process of its own, so that no other test has
+// loaded them before.
+TEST_F(EngineTest, StartingAndCountingLoadNoXMLOrDrawingLibrary) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::u16string file = Write("two.pdf", MakePdf(2));
   EXPECT_EXIT(
@@ -83,31 +86,14 @@ TEST_F(EngineTest, StartingAndCountingLoadNoXMLLibrary) {
           std::fprintf(stderr, "not counted\n");
           std::exit(1);
         }
-        std::exit(quarvel::xml::LibraryLoaded() ? 2 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-// Counting pages needs none of the drawing stack: cairo, the image codecs,
-// colour management and the font libraries stay unmapped (the loader
-// finds none of them already loaded). In a process of its own, as above.
-TEST_F(EngineTest, StartingAndCountingLoadNoDrawingLibrary) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::u16string file = Write("two.pdf", MakePdf(2));
-  EXPECT_EXIT(
-      {
-        TKestrin e;
-        const bool loaded = e.LoadFromFile(file, u"") == 1 && e.PageCount() == 2;
-        const int32_t handle = e.DAOpenFile(file, u"");
-        const bool counted = handle > 0 && e.DAGetPageCount(handle) == 2;
-        if (!loaded || !counted) {
-          std::fprintf(stderr, "not counted\n");
-          std::exit(1);
+        if (quarvel::xml::LibraryLoaded()) {
+          std::fprintf(stderr, "the XML library was loaded\n");
+          std::exit(2);
         }
         for (const char* soname : {QUARVEL_DRAWING_SONAMES}) {
           if (dlopen(soname, RTLD_NOW | RTLD_NOLOAD) != nullptr) {
             std::fprintf(stderr, "%s was loaded\n", soname);
-            std::exit(2);
+            std::exit(3);
           }
         }
         std::exit(0);

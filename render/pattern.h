@@ -79,9 +79,15 @@ class TKexTileBudget {
   void Used(const TKexPattern& pattern);
   // pattern keeps no tile any more.
   void Forget(const TKexPattern& pattern);
+  // Lets go of the tiles used longest ago until a new tile of bytes fits
+  // within the limit beside the rest, before that tile is made: the ones
+  // it would push out then do not stay alive while it is rendered.
+  void MakeRoom(int64_t bytes);
   int64_t Bytes() const { return FBytes; }
 
  private:
+  void DropOldest();  // FOrder is not empty
+
   using TOrder = std::list<std::pair<const TKexPattern*, int64_t>>;
   TOrder FOrder;  // the oldest first
   std::unordered_map<const TKexPattern*, TOrder::iterator> FPlaces;  // each pattern's place in FOrder

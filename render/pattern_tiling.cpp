@@ -79,13 +79,19 @@ void TKexTileBudget::Kept(const TKexPattern& pattern, int64_t bytes) {
   FBytes += bytes;
   // The newest tile stays even when it alone passes the limit: it is
   // about to be used.
-  while (FBytes > FLimit && FOrder.front().first != &pattern) {
-    const auto [oldest, size] = FOrder.front();
-    FPlaces.erase(oldest);
-    FOrder.pop_front();
-    FBytes -= size;
-    oldest->DropTile();
-  }
+  while (FBytes > FLimit && FOrder.front().first != &pattern) DropOldest();
+}
+
+void TKexTileBudget::MakeRoom(int64_t bytes) {
+  while (!FOrder.empty() && FBytes + bytes > FLimit) DropOldest();
+}
+
+void TKexTileBudget::DropOldest() {
+  const auto [oldest, size] = FOrder.front();
+  FPlaces.erase(oldest);
+  FOrder.pop_front();
+  FBytes -= size;
+  oldest->DropTile();
 }
 
 void TKexTileBudget::Used(const TKexPattern& pattern) {

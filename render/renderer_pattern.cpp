@@ -86,6 +86,7 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
 
   // The cell is drawn on a transparent bitmap, which keeps its coverage:
   // what the content leaves uncovered shows what lies below the pattern.
+  FTileBudget.MakeRoom(int64_t(width) * height * draw::Image::kBytesPerPixel);
   std::unique_ptr<draw::Bitmap> bitmap = draw::Bitmap::CreateTransparent(width, height);
   if (bitmap == nullptr) return std::nullopt;
   nested.StartFresh();

@@ -199,7 +199,7 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   // The surface holds the image until two more tiles have been asked for
   // (a fill and a stroke brush may be in hand at once).
-  const draw::Image* TileImage(const TKexPattern& pattern, TColorRef tint);
+  std::shared_ptr<const draw::Image> TileImage(const TKexPattern& pattern, TColorRef tint);
   void SetVectorQuality();
   void SetImageQuality();
 
@@ -276,9 +276,6 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   };
   std::map<std::pair<const TKexPattern*, TColorRef>, TTile> FTiles;
   int64_t FTileBytes = 0;  // of all images in FTiles
-  // The tiles of the last brushes made.
-  std::array<std::shared_ptr<const draw::Image>, 2> FBrushTiles;
-  size_t FNextBrushTile = 0;
 };
 
 }  // namespace quarvel::render

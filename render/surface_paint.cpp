@@ -67,7 +67,7 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
   const TKexPattern& pattern = *paint->Pattern;
   if (pattern.GetPatternType() != pkTileImage) return ShadingBrush(*paint, a);
   if (pattern.GetPatternType() == pkTileImage) {
-    const draw::Image* image = TileImage(pattern, color);
+    std::shared_ptr<const draw::Image> image = TileImage(pattern, color);
     const TKexTileCell cell = pattern.GetTileCell();
     const double xStep = std::fabs(pattern.GetStep(0)), yStep = std::fabs(pattern.GetStep(1));
     if (image == nullptr || !(cell.Width > 0) || !(cell.Height > 0)) return std::nullopt;
@@ -78,8 +78,10 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
     const draw::Matrix toCell{cell.Width / image->width(), 0, 0, -cell.Height / image->height(), cell.X,
                            cell.Y + cell.Height};
     const draw::Point period{xStep / cell.Width * image->width(), yStep / cell.Height * image->height()};
-    return draw::TextureBrush{image, Shifted(draw::Multiply(toCell, paint->PatternToDevice), FPixelShift), FSampling,
-                              period};
+    // The brush holds its tile: the pattern's budget may let go of it
+    // while the brush is in use.
+    return draw::TextureBrush{image.get(), Shifted(draw::Multiply(toCell, paint->PatternToDevice), FPixelShift),
+                              FSampling, period, true, image};
   }
   return std::nullopt;
 }

@@ -9,20 +9,15 @@
 
 namespace quarvel::render {
 
-const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef tint) {
+std::shared_ptr<const draw::Image> TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef tint) {
   std::shared_ptr<const draw::Image> source = pattern.GetTile();
   if (source == nullptr) return nullptr;
-  const auto hold = [&](std::shared_ptr<const draw::Image> image) {
-    const draw::Image* raw = image.get();
-    FBrushTiles[FNextBrushTile++ % FBrushTiles.size()] = std::move(image);
-    return raw;
-  };
-  if (pattern.GetPaintType() != 2) return hold(std::move(source));
+  if (pattern.GetPaintType() != 2) return source;
 
   // An uncoloured cell is a stencil: its coverage painted in the tint.
   const auto key = std::make_pair(&pattern, tint);
   auto found = FTiles.find(key);
-  if (found != FTiles.end() && found->second.Source.lock() == source) return hold(found->second.Image);
+  if (found != FTiles.end() && found->second.Source.lock() == source) return found->second.Image;
   std::unique_ptr<draw::Image> image = draw::Image::Create(source->width(), source->height());
   if (image == nullptr) return nullptr;
   for (int y = 0; y < image->height(); ++y) {
@@ -38,7 +33,7 @@ const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef 
   }
   const int64_t bytes = int64_t(image->width()) * image->height() * draw::Image::kBytesPerPixel;
   if (FTileBytes + bytes > limits::kMaxTileCacheBytes) {
-    // Tiles in use are held by the brushes' references.
+    // Tiles in use are held by their brushes.
     FTiles.clear();
     FTileBytes = 0;
   }
@@ -47,7 +42,7 @@ const draw::Image* TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef 
   tile.Bytes = bytes;
   tile.Source = source;
   tile.Image = std::shared_ptr<const draw::Image>(std::move(image));
-  return hold(tile.Image);
+  return tile.Image;
 }
 
 }  // namespace quarvel::render

@@ -88,7 +88,8 @@ struct MeshBrush {
 };
 
 // The image tiled over the plane: image pixel (u, v) lands on
-// transform.Map(u, v). The image is borrowed and must outlive the brush.
+// transform.Map(u, v). The image is borrowed and must outlive the brush,
+// unless owner holds it: then the brush keeps it alive.
 // Copies repeat every period.x and period.y image pixels, leaving the
 // space between them unpainted; a period no larger than the image (0 by
 // default) repeats the image edge to edge.
@@ -99,6 +100,7 @@ struct TextureBrush {
   Point period{0, 0};
   // False: one copy only, and nothing beyond its edges.
   bool repeat = true;
+  std::shared_ptr<const Image> owner = nullptr;
 };
 
 using Brush = std::variant<SolidBrush, LinearGradientBrush, TextureBrush, RadialGradientBrush, MeshBrush>;

@@ -317,6 +317,28 @@ TEST_F(PatternTest, TilesStayWithinTheirBudget) {
   EXPECT_EQ(renders, (std::vector<int>{2, 2, 2, 1}));
   EXPECT_EQ(again->width(), 10) << "the image in hand outlives its letting go";
 
+  // Room made before a tile is rendered lets the oldest go first, so that
+  // they do not stay alive beside the new one while it is drawn.
+  auto fifth = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c"));
+  int64_t keptWhileRendering = -1;
+  ASSERT_TRUE(fifth->RenderTile(
+      [&](const TKexPattern&, const TKexTileCell&) -> std::optional<TKexTileImage> {
+        budget.MakeRoom(40);
+        keptWhileRendering = budget.Bytes();
+        return TileOf(10);
+      },
+      &budget));
+  EXPECT_EQ(keptWhileRendering, 2 * 40);
+  EXPECT_EQ(budget.Bytes(), 3 * 40);
+  EXPECT_EQ(renders, (std::vector<int>{2, 2, 2, 1}));
+  patterns[1]->GetTile();  // the oldest when room was made: rendered again
+  EXPECT_EQ(renders, (std::vector<int>{2, 3, 2, 1}));
+  budget.MakeRoom(1000);  // more than the whole budget: every tile goes
+  EXPECT_EQ(budget.Bytes(), 0);
+  patterns[3]->GetTile();
+  EXPECT_EQ(renders, (std::vector<int>{2, 3, 2, 2}));
+  fifth.reset();
+
   // A tile larger than the whole budget is still kept while it is newest.
   auto big = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c"));
   ASSERT_TRUE(big->RenderTile([](const TKexPattern&, const TKexTileCell&) { return std::optional(TileOf(100)); },

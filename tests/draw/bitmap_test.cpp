@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "base/limits.h"
 #include "platform/draw/pixel_memory.h"
 #include "tests/draw/draw_test_util.h"
@@ -111,6 +115,10 @@ TEST(PixelMemory, BlocksAreZeroedAndWholeEitherWay) {
       if (mapped) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data()) % huge, 0u);
         EXPECT_GE(block.mapped(), bytes);
+        // No more than the block's small pages: a page bitmap holds its
+        // own size, not a whole number of huge pages.
+        const size_t small = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        EXPECT_EQ(block.mapped(), (bytes + small - 1) / small * small) << bytes;
       }
 #endif
       PixelMemory moved = std::move(block);

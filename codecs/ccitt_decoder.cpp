@@ -81,6 +81,10 @@ struct TPen {
   TChanges Changes;
 };
 
+}  // namespace
+
+namespace detail {
+
 class TFaxDecoder {
  public:
   TFaxDecoder(std::span<const uint8_t> data, const CCITTParams& params)
@@ -342,46 +346,62 @@ TRow TFaxDecoder::Uncompressed(TPen& pen) {
   }
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::TFaxDecoder;
+
+CCITTRowReader::CCITTRowReader(std::span<const uint8_t> data, const CCITTParams& params, int rows)
+    : FRows(rows) {
+  const int columns = params.Columns;
+  if (columns < 1 || rows < 1) {
+    FError = "CCITT image of " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels has no pixels";
+    return;
+  }
+  if (int64_t(columns) * rows > limits::kMaxImagePixels) {
+    FError = "CCITT image of " + std::to_string(columns) + " x " + std::to_string(rows) +
+             " pixels is over the " + limits::kMaxImagePixels.Name + " limit";
+    return;
+  }
+  FStride = (size_t(columns) + 7) / 8;
+  FDecoder = std::make_unique<TFaxDecoder>(data, params);
+}
+
+CCITTRowReader::~CCITTRowReader() = default;
+
+bool CCITTRowReader::Next(uint8_t* out) {
+  if (FDecoder == nullptr || FRow >= FRows) return false;
+  const auto stop = [&](std::string why) {
+    FError = std::move(why);
+    FDecoder.reset();
+    return false;
+  };
+  const TStart start = FDecoder->StartRow();
+  if (start == TStart::kEndOfBlock) return stop("");
+  if (start == TStart::kEndOfData)
+    return stop("CCITT data ends after " + std::to_string(FRow) + " of " + std::to_string(FRows) + " rows");
+  const TRow status = FDecoder->DecodeRow(start == TStart::kTwoD);
+  if (status == TRow::kDataEnds || FDecoder->Overrun()) return stop("CCITT data ends in row " + std::to_string(FRow));
+  if (status == TRow::kBadCode) return stop("invalid CCITT code in row " + std::to_string(FRow));
+  std::memset(out, 0, FStride);
+  FDecoder->FinishRow(out);
+  ++FRow;
+  return true;
+}
 
 CCITTResult DecodeCCITTFax(std::span<const uint8_t> data, const CCITTParams& params, int rows) {
   CCITTResult result;
-  const int columns = params.Columns;
-  if (columns < 1 || rows < 1) {
-    result.Error = "CCITT image of " + std::to_string(columns) + " x " + std::to_string(rows) +
-                   " pixels has no pixels";
+  CCITTRowReader reader(data, params, rows);
+  if (reader.Stride() == 0) {
+    result.Error = reader.Error();
     return result;
   }
-  if (int64_t(columns) * rows > limits::kMaxImagePixels) {
-    result.Error = "CCITT image of " + std::to_string(columns) + " x " + std::to_string(rows) +
-                   " pixels is over the " + limits::kMaxImagePixels.Name + " limit";
-    return result;
-  }
-  const size_t stride = (size_t(columns) + 7) / 8;
+  const size_t stride = reader.Stride();
   result.Bits.assign(stride * size_t(rows), 0);
-
-  TFaxDecoder decoder(data, params);
   for (int row = 0; row < rows; ++row) {
-    const TStart start = decoder.StartRow();
-    if (start == TStart::kEndOfBlock)
-      break;
-    if (start == TStart::kEndOfData) {
-      result.Error = "CCITT data ends after " + std::to_string(row) + " of " + std::to_string(rows) +
-                     " rows";
-      break;
-    }
-    const TRow status = decoder.DecodeRow(start == TStart::kTwoD);
-    if (status == TRow::kDataEnds || decoder.Overrun()) {
-      result.Error = "CCITT data ends in row " + std::to_string(row);
-      break;
-    }
-    if (status == TRow::kBadCode) {
-      result.Error = "invalid CCITT code in row " + std::to_string(row);
-      break;
-    }
-    decoder.FinishRow(result.Bits.data() + size_t(row) * stride);
-    result.RowsDecoded = row + 1;
+    if (!reader.Next(result.Bits.data() + size_t(row) * stride)) break;
   }
+  result.RowsDecoded = reader.RowsDecoded();
+  result.Error = reader.Error();
   return result;
 }
 

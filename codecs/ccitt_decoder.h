@@ -3,7 +3,9 @@
 // CCITTFaxDecode filter of PDF carries them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +37,43 @@ struct CCITTResult {
   // Why decoding stopped early (damaged data); empty when every row was
   // decoded or the data ended with an end-of-block code.
   std::string Error;
+};
+
+namespace detail {
+class TFaxDecoder;
+}
+
+// Decodes the rows one at a time, in order, so that a large image need not
+// lie whole in memory: the decoder keeps only the changes of the row above.
+// The rows are those DecodeCCITTFax gives.
+class CCITTRowReader {
+ public:
+  // The data is borrowed and outlives the reader. Columns and rows must be
+  // at least 1, and Columns x rows within limits::kMaxImagePixels;
+  // otherwise no row is decoded and Error says why.
+  CCITTRowReader(std::span<const uint8_t> data, const CCITTParams& params, int rows);
+  ~CCITTRowReader();
+  CCITTRowReader(const CCITTRowReader&) = delete;
+  CCITTRowReader& operator=(const CCITTRowReader&) = delete;
+
+  // Bytes of a row: (Columns + 7) / 8.
+  size_t Stride() const { return FStride; }
+  // Decodes the next row into out (Stride() bytes, all overwritten; 1
+  // bits black). False, and out untouched, once every row has come, or
+  // when the data has ended (an end-of-block code, or damage: Error says
+  // why); every later call is false too.
+  bool Next(uint8_t* out);
+  int RowsDecoded() const { return FRow; }
+  // Why decoding stopped early; empty while rows come, and when the data
+  // ended with an end-of-block code.
+  const std::string& Error() const { return FError; }
+
+ private:
+  std::unique_ptr<detail::TFaxDecoder> FDecoder;
+  size_t FStride = 0;
+  int FRows = 0;
+  int FRow = 0;
+  std::string FError;
 };
 
 // Decodes up to rows rows of Columns pixels. Columns and rows must be at

@@ -136,6 +136,57 @@ class TPDFJpegRows final : public TPDFRowSource {
   }
 };
 
+// A CCITT image's rows, decoded as they are read: a page-sized scan at
+// 300 dpi or more then never lies whole in memory. Rows past the data's
+// end are white, and samples are black 0 unless BlackIs1, as the whole
+// decode gives them.
+class TPDFCCITTRows final : public TPDFRowSource {
+ public:
+  // data is borrowed and outlives the rows. Row 0 is decoded here: false
+  // from Usable when not even it comes, with the reason in Error.
+  TPDFCCITTRows(TBytesView data, const codecs::CCITTParams& params, int rows)
+      : FData(data), FParams(params), FRows(rows) {
+    Start();
+    FRow.resize(FReader->Stride());
+    FHave = FReader->Next(FRow.data()) ? 0 : -1;
+  }
+
+  bool Usable() const { return FHave == 0; }
+  const std::string& Error() const { return FReader->Error(); }
+
+  size_t Read(int y, uint8_t* out, size_t rowBytes) override {
+    if (y < 0 || y >= FRows) return 0;
+    if (y < FHave) {
+      Start();
+      FHave = -1;
+    }
+    while (FHave < y) {
+      // Rows skipped over are decoded and thrown away; past the data's end
+      // they stay white.
+      if (!FReader->Next(FRow.data())) std::fill(FRow.begin(), FRow.end(), uint8_t(0));
+      ++FHave;
+    }
+    const size_t bytes = std::min(rowBytes, FRow.size());
+    // The decoder gives 1 for black; as samples black is 0 unless BlackIs1.
+    if (FParams.BlackIs1) {
+      std::copy_n(FRow.data(), bytes, out);
+    } else {
+      for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(~FRow[i]);
+    }
+    return bytes;
+  }
+
+ private:
+  void Start() { FReader = std::make_unique<codecs::CCITTRowReader>(Bytes(FData), FParams, FRows); }
+
+  TBytesView FData;
+  codecs::CCITTParams FParams;
+  int FRows;
+  std::unique_ptr<codecs::CCITTRowReader> FReader;
+  std::vector<uint8_t> FRow;  // row FHave, as the decoder gives it
+  int FHave = -1;
+};
+
 // A Predictor entry that leaves the data as inflated: absent, or exactly 1.
 bool NoPredictor(const TPDFObjectAccess& access, TPDFObject* parms) {
   auto* dict = PDFCast<TPDFDictionary>(access.Resolve(parms));
@@ -399,20 +450,16 @@ bool TLoad::DecodeCCITT() {
     FError = "a CCITT image of " + SizeText(params.Columns, FHeight) + " pixels";
     return false;
   }
-  codecs::CCITTResult result = codecs::DecodeCCITTFax(Bytes(FInput.Data), params, static_cast<int>(FHeight));
-  if (result.Bits.empty() || result.RowsDecoded == 0) {
-    FError = "CCITT data that cannot be decoded" + (result.Error.empty() ? std::string() : ": " + result.Error);
+  auto rows = std::make_unique<TPDFCCITTRows>(FInput.Data, params, static_cast<int>(FHeight));
+  if (!rows->Usable()) {
+    FError = "CCITT data that cannot be decoded" + (rows->Error().empty() ? std::string() : ": " + rows->Error());
     return false;
-  }
-  // The decoder gives 1 for black; as samples black is 0 unless BlackIs1.
-  if (!params.BlackIs1) {
-    for (uint8_t& b : result.Bits) b = static_cast<uint8_t>(~b);
   }
   FGrid.Width = params.Columns;
   FGrid.Height = static_cast<int>(FHeight);
   FGrid.Bits = 1;
   FGrid.RowBytes = (static_cast<size_t>(params.Columns) + 7) / 8;
-  FGrid.Owned = std::move(result.Bits);
+  FGrid.Rows = std::move(rows);
   return true;
 }
 

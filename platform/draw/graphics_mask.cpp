@@ -50,43 +50,52 @@ void Graphics::FillMask(const Mask& mask, Point upper_left, Point upper_right, P
   if (!box) return;
   const int x0 = box->x0, y0 = box->y0, width = box->x1 - box->x0, height = box->y1 - box->y0;
 
-  // The brush over those pixels, and the mask's coverage of each; both are
-  // drawn by the same checked calls as anything else.
-  std::unique_ptr<Bitmap> paint = Bitmap::CreateTransparent(width, height);
+  // The mask's coverage of those pixels, and the brush over them; both are
+  // drawn by the same checked calls as anything else. The coverage is
+  // drawn from a copy of the mask as an image, let go once drawn.
   std::unique_ptr<Bitmap> cover = Bitmap::CreateTransparent(width, height);
-  std::unique_ptr<Image> coverage = Image::Create(mask.width(), mask.height());
-  std::unique_ptr<Image> result = Image::Create(width, height);
-  if (paint == nullptr || cover == nullptr || coverage == nullptr || result == nullptr) return Skip();
-  for (int y = 0; y < mask.height(); ++y) {
-    const uint8_t* from = mask.Row(y);
-    uint8_t* to = coverage->Row(y);
-    for (int x = 0; x < mask.width(); ++x) std::fill_n(to + x * Image::kBytesPerPixel, Image::kBytesPerPixel, from[x]);
-  }
+  if (cover == nullptr) return Skip();
   {
-    Graphics g(*paint);
-    g.SetAntialias(antialias_);
-    Path area;
-    area.AddRect({0, 0, double(width), double(height)});
-    g.FillPath(area, Moved(brush, x0, y0));
-    skipped_ += g.skipped();
-    raster_operations_ += g.raster_operations();
-  }
-  {
+    std::unique_ptr<Image> coverage = Image::Create(mask.width(), mask.height());
+    if (coverage == nullptr) return Skip();
+    for (int y = 0; y < mask.height(); ++y) {
+      const uint8_t* from = mask.Row(y);
+      uint8_t* to = coverage->Row(y);
+      for (int x = 0; x < mask.width(); ++x) std::fill_n(to + x * Image::kBytesPerPixel, Image::kBytesPerPixel, from[x]);
+    }
     Graphics g(*cover);
     g.SetAntialias(antialias_);
     g.DrawImage(*coverage, Moved(upper_left, x0, y0), Moved(upper_right, x0, y0), Moved(lower_left, x0, y0), sampling);
     skipped_ += g.skipped();
     raster_operations_ += g.raster_operations();
   }
+  // A solid brush gives every pixel the same colour: one pixel filled as
+  // the whole area would be stands for all of them.
+  const bool solid = std::holds_alternative<SolidBrush>(brush);
+  std::unique_ptr<Bitmap> paint = Bitmap::CreateTransparent(solid ? 1 : width, solid ? 1 : height);
+  if (paint == nullptr) return Skip();
+  {
+    Graphics g(*paint);
+    g.SetAntialias(antialias_);
+    Path area;
+    area.AddRect({0, 0, double(paint->width()), double(paint->height())});
+    g.FillPath(area, Moved(brush, x0, y0));
+    skipped_ += g.skipped();
+    raster_operations_ += g.raster_operations();
+  }
+  // The brush's colour scaled by the coverage, written over the coverage.
   for (int y = 0; y < height; ++y) {
-    const uint8_t* colour = paint->Row(y);
-    const uint8_t* covered = cover->Row(y);
-    uint8_t* to = result->Row(y);
+    const uint8_t* colour = paint->Row(solid ? 0 : y);
+    uint8_t* to = cover->Row(y);
     for (int x = 0; x < width * Image::kBytesPerPixel; x += Image::kBytesPerPixel) {
-      const unsigned a = covered[x + 3];
-      for (int k = 0; k < Image::kBytesPerPixel; ++k) to[x + k] = uint8_t((colour[x + k] * a + 127) / 255);
+      const unsigned a = to[x + 3];
+      const uint8_t* c = colour + (solid ? 0 : x);
+      for (int k = 0; k < Image::kBytesPerPixel; ++k) to[x + k] = uint8_t((c[k] * a + 127) / 255);
     }
   }
+  paint.reset();
+  std::unique_ptr<Image> result = Image::FromTransparentBitmap(std::move(cover));
+  if (result == nullptr) return Skip();
   DrawImage(*result, Rect{double(x0), double(y0), double(width), double(height)}, Sampling::kNearest);
 }
 

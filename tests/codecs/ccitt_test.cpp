@@ -169,6 +169,41 @@ TEST(CCITT, DecodesEncoderOutputPixelForPixel) {
   }
 }
 
+// The row reader gives the same rows one at a time: each row overwrites
+// whatever its buffer held, and once the rows are done (all asked for, an
+// end code, or damage) no call writes anything.
+TEST(CCITT, RowReaderGivesTheRowsInTurn) {
+  for (const TFixture& f : kFixtures) {
+    SCOPED_TRACE(f.File);
+    const TImage expected = ReadPbm(std::string(f.Image) + ".pbm");
+    std::vector<uint8_t> data = ReadFile(std::string(f.File) + ".bin");
+    for (const bool cut : {false, true}) {
+      if (cut) data.resize(data.size() / 2);
+      const int rows = expected.Height + (f.EndCode ? 5 : 0);
+      CCITTRowReader reader(data, FixtureParams(f, expected.Width), rows);
+      ASSERT_EQ(reader.Stride(), Stride(expected.Width));
+      std::vector<uint8_t> got;
+      std::vector<uint8_t> row(reader.Stride(), 0xA5);
+      while (reader.Next(row.data())) {
+        got.insert(got.end(), row.begin(), row.end());
+        std::fill(row.begin(), row.end(), uint8_t(0xA5));
+      }
+      EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0xA5; }));
+      EXPECT_FALSE(reader.Next(row.data()));
+      EXPECT_EQ(int(got.size() / reader.Stride()), reader.RowsDecoded());
+      const CCITTResult whole = DecodeCCITTFax(data, FixtureParams(f, expected.Width), rows);
+      EXPECT_EQ(reader.RowsDecoded(), whole.RowsDecoded);
+      EXPECT_EQ(reader.Error(), whole.Error);
+      EXPECT_EQ(FirstDifferentRow(got, expected.Bits, expected.Width, reader.RowsDecoded()), -1);
+      if (cut) {
+        EXPECT_LT(reader.RowsDecoded(), expected.Height);
+      } else {
+        EXPECT_EQ(reader.RowsDecoded(), expected.Height);
+      }
+    }
+  }
+}
+
 // Asked for more rows than the data holds: an end code ends the data
 // cleanly, without one the missing rows are an error; either way they are
 // white.

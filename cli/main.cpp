@@ -1,6 +1,9 @@
 // quarvel: the command-line host of the converter object. Every command
 // goes through the server's late-bound interface, as a script would.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,13 @@ int Usage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A page range is drawn on this thread while the page before is encoded
+  // on a second one. One heap for both lets the memory one frees serve the
+  // other, where a heap of its own for the encoding thread would keep its
+  // freed memory to itself (about a megabyte at 96 dpi).
+  mallopt(M_ARENA_MAX, 1);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options opt;
   opt.serverPath = DefaultServerPath();

@@ -19,6 +19,14 @@ size_t SampleRowBytes(int64_t width, int components, int bits) {
 }
 
 const uint8_t* TPDFSampleGrid::Row(int y) const {
+  if (Rows != nullptr) {
+    // Each row is read once, in order: a row the data holds in part or
+    // not at all is completed with zeros here, as Unpack completes it.
+    if (y < 0 || y >= Height) return nullptr;
+    RowBuffer.assign(RowBytes, 0);
+    Rows->Read(y, RowBuffer.data(), RowBytes);
+    return RowBuffer.data();
+  }
   const uint8_t* base = Owned.empty() ? reinterpret_cast<const uint8_t*>(View.data()) : Owned.data();
   const size_t size = Owned.empty() ? View.size() : Owned.size();
   const size_t start = static_cast<size_t>(y) * RowBytes;

@@ -30,6 +30,8 @@ struct TPDFSampleGrid {
   mutable std::vector<uint8_t> RowBuffer;
 
   // Bytes of row y, or nullptr past the data (short data reads as 0).
+  // Rows read as they are decoded are completed with zeros instead, and
+  // the bytes last only until the next row is asked for.
   const uint8_t* Row(int y) const;
   // Unpacks row y into one byte a sample (16-bit samples as their high
   // byte); out holds Width x Components bytes.

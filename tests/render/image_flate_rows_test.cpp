@@ -12,6 +12,7 @@
 
 #include "pdf/syntax/filters.h"
 #include "render/image_flate_rows.h"
+#include "render/image_samples.h"
 
 namespace quarvel::render {
 namespace {
@@ -81,6 +82,38 @@ TEST(FlateRowsTest, RowsMatchTheWholeStreamInflate) {
       ASSERT_EQ(row, ExpectedRow(whole, y, rowBytes)) << c.name << " jump to row " << y;
     }
     EXPECT_EQ(TPDFFlateRows::InflatesToNothing(c.data), whole.empty()) << c.name;
+  }
+}
+
+// A sample grid read through rows hands out every row as packed bytes,
+// completed with zeros where the data stops, so that one-bit scans can be
+// summed a block of bits at once whether their samples lie whole in
+// memory or come a row at a time.
+TEST(FlateRowsTest, GridRowsComeAsPackedBytes) {
+  const int width = 75, rows = 40;
+  const size_t rowBytes = (width + 7) / 8;
+  const std::string samples = Samples(rowBytes * 25 + 3);  // 25 rows and a bit
+  const std::string packed = Deflate(samples);
+  TPDFSampleGrid grid;
+  grid.Width = width;
+  grid.Height = rows;
+  grid.Bits = 1;
+  grid.RowBytes = rowBytes;
+  grid.Rows = std::make_unique<TPDFFlateRows>(packed);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* row = grid.Row(y);
+    ASSERT_NE(row, nullptr) << y;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), rowBytes), ExpectedRow(samples, y, rowBytes)) << y;
+  }
+  EXPECT_EQ(grid.Row(rows), nullptr);
+  EXPECT_EQ(grid.Row(-1), nullptr);
+  // Unpacking goes back to the start and gives the same samples.
+  std::vector<uint8_t> unpacked(width);
+  for (int y : {0, 24, 25, 39}) {
+    grid.Unpack(y, unpacked.data());
+    const std::string expected = ExpectedRow(samples, y, rowBytes);
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(unpacked[x], (uint8_t(expected[x / 8]) >> (7 - x % 8)) & 1) << y << "," << x;
   }
 }
 

@@ -52,6 +52,9 @@ struct TKexTileCell {
   double Y = 0;
   double Width = 0;
   double Height = 0;
+  // Device pixels per pattern unit where the tile is first painted; 0
+  // when not known.
+  double DeviceScale = 0;
 };
 
 // A rendered tile: the cell's image (premultiplied blue, green, red and
@@ -119,14 +122,23 @@ class TKexPattern {
 
   // The cell a tile image covers: the box, at most one step wide and high.
   TKexTileCell GetTileCell() const;
-  // Renders the tile through render when the pattern is a usable tiling
-  // pattern with a stream; keeps the image and its scale, and render for
-  // rendering it again. False when nothing was kept. budget (borrowed,
-  // outliving the pattern) accounts for the tile when given.
+  // Keeps render for rendering the tile when the pattern is a usable
+  // tiling pattern with a stream: the tile is rendered when it is first
+  // asked for (GetTile), so that a pattern that is set but never paints
+  // where it shows costs no tile. budget (borrowed, outliving the
+  // pattern) accounts for the tile when given.
+  void SetTileRenderer(TKexTileRenderEvent render, TKexTileBudget* budget = nullptr);
+  // SetTileRenderer, and the tile rendered at once; false when nothing
+  // was kept.
   bool RenderTile(const TKexTileRenderEvent& render, TKexTileBudget* budget = nullptr);
-  // The tile image, rendered again when the budget let it go; nullptr
-  // when there is none.
-  std::shared_ptr<const draw::Image> GetTile() const;
+  // The tile image, rendered when first asked for and again when the
+  // budget let it go; nullptr when there is none. A tile that cannot be
+  // rendered is not tried again; what render throws (a cell that paints
+  // with its own pattern) passes to the caller.
+  // deviceScale: device pixels per pattern unit where the tile is painted,
+  // given to the first rendering (and kept for the ones after it, which
+  // then give the same image); 0 when not known.
+  std::shared_ptr<const draw::Image> GetTile(double deviceScale = 0) const;
   // Lets the tile go (the budget calls this); GetTile renders it again.
   void DropTile() const { FTile.reset(); }
 
@@ -201,8 +213,9 @@ class TKexPattern {
   double FXStep = 0;
   double FYStep = 0;
   mutable std::shared_ptr<const draw::Image> FTile;
-  double FTileScale = 1.0;
-  TKexTileRenderEvent FRenderTile;
+  mutable double FTileScale = 1.0;
+  mutable TKexTileRenderEvent FRenderTile;
+  mutable std::optional<double> FTileDeviceScale;  // that of the first rendering
   TKexTileBudget* FTileBudget = nullptr;
 
   std::array<double, 6> FCoords{};

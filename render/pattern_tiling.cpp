@@ -45,30 +45,39 @@ TKexPattern::~TKexPattern() {
   if (FTileBudget != nullptr) FTileBudget->Forget(*this);
 }
 
-bool TKexPattern::RenderTile(const TKexTileRenderEvent& render, TKexTileBudget* budget) {
-  if (FPatternType != pkTileImage || FStream == nullptr || !render) return false;
-  std::optional<TKexTileImage> image = render(*this, GetTileCell());
-  if (!image || image->Image == nullptr || !(image->Scale > 0) || !std::isfinite(image->Scale)) return false;
+void TKexPattern::SetTileRenderer(TKexTileRenderEvent render, TKexTileBudget* budget) {
+  if (FPatternType != pkTileImage || FStream == nullptr || !render) return;
   if (FTileBudget != nullptr) FTileBudget->Forget(*this);
-  FTile = std::move(image->Image);
-  FTileScale = image->Scale;
-  FRenderTile = render;
+  FTile.reset();
+  FTileDeviceScale.reset();
+  FRenderTile = std::move(render);
   FTileBudget = budget;
-  if (FTileBudget != nullptr) FTileBudget->Kept(*this, TileBytes(*FTile));
-  return true;
 }
 
-std::shared_ptr<const draw::Image> TKexPattern::GetTile() const {
+bool TKexPattern::RenderTile(const TKexTileRenderEvent& render, TKexTileBudget* budget) {
+  if (FPatternType != pkTileImage || FStream == nullptr || !render) return false;
+  SetTileRenderer(render, budget);
+  return GetTile() != nullptr;
+}
+
+std::shared_ptr<const draw::Image> TKexPattern::GetTile(double deviceScale) const {
   if (FTile != nullptr) {
     if (FTileBudget != nullptr) FTileBudget->Used(*this);
     return FTile;
   }
   if (!FRenderTile) return nullptr;
-  // Let go for the budget: the same content over the same cell gives the
-  // same image again.
-  std::optional<TKexTileImage> image = FRenderTile(*this, GetTileCell());
-  if (!image || image->Image == nullptr) return nullptr;
+  // First use, or let go for the budget: the same content over the same
+  // cell gives the same image again.
+  if (!FTileDeviceScale) FTileDeviceScale = deviceScale;
+  TKexTileCell cell = GetTileCell();
+  cell.DeviceScale = *FTileDeviceScale;
+  std::optional<TKexTileImage> image = FRenderTile(*this, cell);
+  if (!image || image->Image == nullptr || !(image->Scale > 0) || !std::isfinite(image->Scale)) {
+    FRenderTile = nullptr;
+    return nullptr;
+  }
   FTile = std::move(image->Image);
+  FTileScale = image->Scale;
   if (FTileBudget != nullptr) FTileBudget->Kept(*this, TileBytes(*FTile));
   return FTile;
 }

@@ -35,8 +35,8 @@ TKexPattern* TPDFRendererCore::LookupPattern(TPDFDictionary* resources, TBytesVi
   auto pattern = std::make_unique<TKexPattern>(&FColorManager, FAccess);
   pattern->Populate(source, stream, ref);
   if (surface.Model() == pmGDIPlus && stream != nullptr && pattern->GetPatternType() == pkTileImage) {
-    pattern->RenderTile([this](const TKexPattern& p, const TKexTileCell& cell) { return RenderPatternCell(p, cell); },
-                        &FTileBudget);
+    pattern->SetTileRenderer(
+        [this](const TKexPattern& p, const TKexTileCell& cell) { return RenderPatternCell(p, cell); }, &FTileBudget);
   }
   FPatterns.push_back(std::move(pattern));
   return FPatterns.back().get();
@@ -61,6 +61,12 @@ std::optional<TKexTileImage> TPDFRendererCore::RenderPatternCell(const TKexPatte
   double s = std::max(std::hypot(pattern.GetMatrix(0), pattern.GetMatrix(1)),
                       std::hypot(pattern.GetMatrix(2), pattern.GetMatrix(3)));
   if (!(s > 0) || !std::isfinite(s) || !std::isfinite(w * s) || !std::isfinite(h * s)) s = 1;
+  // A cell first painted where a form shrinks it to under half of that
+  // (the pattern matrix counts from the form's space) is rendered at the
+  // size it shows: else a cell shown a few pixels wide can take a tile of
+  // megabytes.
+  const double shown = cell.DeviceScale * 72 / DPI();
+  if (shown > 0 && std::isfinite(shown) && shown < s / 2) s = shown;
   const double pw = w * s, ph = h * s;  // the cell in points
   const double dpi = DPI();
   double a = dpi;

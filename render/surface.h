@@ -199,7 +199,8 @@ class TPDFPicasso final : public TPDFGenericCanvas {
   // The pattern's tile; an uncoloured pattern's tile in the tint colour.
   // The surface holds the image until two more tiles have been asked for
   // (a fill and a stroke brush may be in hand at once).
-  std::shared_ptr<const draw::Image> TileImage(const TKexPattern& pattern, TColorRef tint);
+  // deviceScale: device pixels per pattern unit where the tile is painted.
+  std::shared_ptr<const draw::Image> TileImage(const TKexPattern& pattern, TColorRef tint, double deviceScale);
   void SetVectorQuality();
   void SetImageQuality();
 

@@ -19,6 +19,39 @@ draw::Argb ToArgb(TColorRef color, uint8_t alpha) {
   return draw::MakeArgb(alpha, RedOf(color), GreenOf(color), BlueOf(color));
 }
 
+// Whether a copy of a tiling pattern's cell comes within two device pixels
+// of area, pattern space being mapped to the device by toDevice: copies
+// all beyond it paint nothing there. The cell's copies stand at every
+// whole number of steps from it, so each axis is checked on its own over
+// the box of area in pattern space. A mapping that cannot be undone, or
+// numbers out of range, count as meeting.
+bool CellCopiesMeet(const TKexPattern& pattern, const draw::Matrix& toDevice, const draw::Rect& area) {
+  const std::optional<draw::Matrix> inverse = toDevice.Inverse();
+  if (!inverse) return true;
+  constexpr double kMargin = 2;  // what smooth sampling spreads past a copy's edge, and more
+  const double left = area.x - kMargin, top = area.y - kMargin;
+  const double right = area.x + area.width + kMargin, bottom = area.y + area.height + kMargin;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const draw::Point corner : {draw::Point{left, top}, draw::Point{right, top}, draw::Point{left, bottom},
+                                   draw::Point{right, bottom}}) {
+    const draw::Point p = inverse->Map(corner);
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const TKexTileCell cell = pattern.GetTileCell();
+  const auto meets = [](double low, double high, double start, double length, double step) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(step > 0) || !std::isfinite(step)) return true;
+    // Copy k covers start + k * step to start + k * step + length.
+    const double first = std::ceil((low - start - length) / step);
+    const double last = std::floor((high - start) / step);
+    return !std::isfinite(first) || !std::isfinite(last) || first <= last;
+  };
+  return meets(x0, x1, cell.X, cell.Width, std::fabs(pattern.GetStep(0))) &&
+         meets(y0, y1, cell.Y, cell.Height, std::fabs(pattern.GetStep(1)));
+}
+
 // Length of the image of the unit x vector: how many pixels one user unit
 // is along x.
 double XScale(const draw::Matrix& m) { return std::hypot(m.a, m.b); }
@@ -67,7 +100,13 @@ std::optional<draw::Brush> TPDFPicasso::MakeBrush(const std::optional<TPDFPatter
   const TKexPattern& pattern = *paint->Pattern;
   if (pattern.GetPatternType() != pkTileImage) return ShadingBrush(*paint, a);
   if (pattern.GetPatternType() == pkTileImage) {
-    std::shared_ptr<const draw::Image> image = TileImage(pattern, color);
+    // Copies that all lie beyond what can be painted leave every pixel as
+    // it is, as a transparent colour does; their tile is not rendered.
+    if (!CellCopiesMeet(pattern, Shifted(paint->PatternToDevice, FPixelShift), FGraphics->VisibleClipBounds()))
+      return draw::SolidBrush{draw::MakeArgb(0, 0, 0, 0)};
+    const draw::Matrix& m = paint->PatternToDevice;
+    const double deviceScale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    std::shared_ptr<const draw::Image> image = TileImage(pattern, color, deviceScale);
     const TKexTileCell cell = pattern.GetTileCell();
     const double xStep = std::fabs(pattern.GetStep(0)), yStep = std::fabs(pattern.GetStep(1));
     if (image == nullptr || !(cell.Width > 0) || !(cell.Height > 0)) return std::nullopt;

@@ -9,8 +9,9 @@
 
 namespace quarvel::render {
 
-std::shared_ptr<const draw::Image> TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef tint) {
-  std::shared_ptr<const draw::Image> source = pattern.GetTile();
+std::shared_ptr<const draw::Image> TPDFPicasso::TileImage(const TKexPattern& pattern, TColorRef tint,
+                                                          double deviceScale) {
+  std::shared_ptr<const draw::Image> source = pattern.GetTile(deviceScale);
   if (source == nullptr) return nullptr;
   if (pattern.GetPaintType() != 2) return source;
 

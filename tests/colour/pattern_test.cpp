@@ -351,6 +351,40 @@ TEST_F(PatternTest, TilesStayWithinTheirBudget) {
   EXPECT_EQ(budget.Bytes(), 0);
 }
 
+// A tile renderer is kept without rendering; the first use renders the
+// tile with the device scale it is painted at, and renderings after the
+// budget let it go get that same scale, so they give the same image. A
+// rendering that fails is not tried again.
+TEST_F(PatternTest, TilesAreRenderedAtTheirFirstUse) {
+  auto p = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c"));
+  TKexTileBudget budget(40);
+  std::vector<double> scales;
+  p->SetTileRenderer(
+      [&](const TKexPattern&, const TKexTileCell& cell) -> std::optional<TKexTileImage> {
+        scales.push_back(cell.DeviceScale);
+        return TileOf(10);
+      },
+      &budget);
+  EXPECT_TRUE(scales.empty());
+  EXPECT_EQ(budget.Bytes(), 0);
+  ASSERT_NE(p->GetTile(3.5), nullptr);
+  ASSERT_NE(p->GetTile(7), nullptr);  // kept: not rendered again
+  EXPECT_EQ(scales, (std::vector<double>{3.5}));
+  budget.MakeRoom(1000);
+  ASSERT_NE(p->GetTile(7), nullptr);
+  EXPECT_EQ(scales, (std::vector<double>{3.5, 3.5}));
+
+  int failures = 0;
+  auto q = Populated(Stream("<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", "c"));
+  q->SetTileRenderer([&](const TKexPattern&, const TKexTileCell&) {
+    ++failures;
+    return std::optional<TKexTileImage>();
+  });
+  EXPECT_EQ(q->GetTile(), nullptr);
+  EXPECT_EQ(q->GetTile(), nullptr);
+  EXPECT_EQ(failures, 1);
+}
+
 TEST_F(PatternTest, UnusableTilingCellsPaintNothing) {
   const std::string huge = "17" + std::string(307, '0');  // 1.7e308 as PDF writes it
   const std::string cases[] = {

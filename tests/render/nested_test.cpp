@@ -192,7 +192,9 @@ TEST_F(NestedTest, PatternCellThatPaintsItselfEndsWithAnErrorText) {
       "/Resources << /Pattern << /T0 5 0 R >> >>",
       "/Pattern cs /T0 scn 0 0 4 4 re f")};
   Render("/Pattern cs /T0 scn 0 0 20 20 re f 0 g 0 0 2 2 re f", "<< /Pattern << /T0 5 0 R >> >>", extra);
-  EXPECT_EQ(Error, "Rendering exception: Content paints itself\r\nToken position 17");
+  // A cell is rendered when its pattern first paints: the error names the
+  // fill in the cell's content that paints with the pattern again.
+  EXPECT_EQ(Error, "Rendering exception: Content paints itself\r\nToken position 32");
   EXPECT_EQ(At(1, 1), kBlack8);
 }
 

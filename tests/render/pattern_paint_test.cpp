@@ -208,6 +208,26 @@ TEST_F(PatternPaintTest, TilesRepeatAtTheirStepAndShowWhatIsBelow) {
   EXPECT_PRED2(Near, At(1, 1), (Rgb8{0, 0, 255}));
 }
 
+// A tile is rendered when its pattern first paints where a copy of its
+// cell can show, not when the pattern is set. The cell here paints with
+// itself, which ends in an error text once it is rendered: that shows
+// when it was.
+TEST_F(PatternPaintTest, TilesAreRenderedOnlyWhereACopyShows) {
+  const std::vector<std::string> extra = {StreamObject(
+      "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 100 /YStep 100"
+      " /Resources << /Pattern << /Self 5 0 R >> >>",
+      "/Pattern cs /Self scn 0 0 4 4 re f")};
+  const std::string resources = "<< /Pattern << /Self 5 0 R >> >>";
+  Render("/Pattern cs /Self scn 0 1 0 rg 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(Error, "") << "set, then replaced before painting";
+  // Copies stand at 0 and 100 units: none reaches a clip from 10 to 16.
+  Render("0 1 0 rg 0 0 20 20 re f 10 10 6 6 re W n /Pattern cs /Self scn 0 0 20 20 re f", resources, extra);
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(At(12, 12), (Rgb8{0, 255, 0}));
+  Render("/Pattern cs /Self scn 0 0 20 20 re f", resources, extra);
+  EXPECT_NE(Error.find("Content paints itself"), std::string::npos) << Error;
+}
+
 // An uncoloured pattern gets a tile per colour; with tiles of the largest
 // size, ten colours pass the tile cache's budget, which then starts over
 // without disturbing the fills.

@@ -26,6 +26,13 @@ struct Limit {
 // depth counter against this value instead of using unbounded recursion.
 inline constexpr Limit<int> kMaxNestingDepth{"MaxNestingDepth", 256};
 
+// Distinct dictionary keys one object factory shares: keys read from a
+// file are one shared name object each (a document repeats a few dozen
+// keys over thousands of dictionaries), and a file of ever new keys must
+// not grow the table that finds them; keys past this many are made one
+// per use, as other names are.
+inline constexpr size_t kMaxSharedKeyNames = 4096;
+
 // PDF's own architectural limit on object numbers; a larger number in a
 // file is damage, and bounding it bounds every table indexed by it.
 inline constexpr Limit<int64_t> kMaxObjectNumber{"MaxObjectNumber", 8388607};

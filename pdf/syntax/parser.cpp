@@ -182,7 +182,9 @@ TPDFObject* TPDFParser::ParseDictionary(int depth) {
   std::unordered_map<TBytesView, size_t> index;
   for (;;) {
     SkipWhiteAndComments();
-    TPDFObject* key = ParseObject(depth + 1);
+    // Keys are shared names; anything else in a key's place is read as it
+    // is and ends the dictionary below.
+    TPDFObject* key = FSize - FPos >= 2 && FData[FPos] == '/' ? ParseKeyName() : ParseObject(depth + 1);
     if (key == nullptr) break;  // the value would be nothing at the same place
     SkipWhiteAndComments();
     TPDFObject* value = ParseObject(depth + 1);
@@ -390,14 +392,27 @@ TPDFObject* TPDFParser::ParseHexString() {
   return FFactory.Make<TPDFString>(DecodeHexContent(content), smHex);
 }
 
-TPDFObject* TPDFParser::ParseName() {
+TBytesView TPDFParser::ScanName(bool& escaped) {
   size_t end = FPos + 1;
-  bool escaped = false;
+  escaped = false;
   for (; end < FSize && !chars::IsWhiteOrDelimiter(FData[end]); ++end) escaped |= FData[end] == '#';
   const TBytesView raw(FData + FPos + 1, end - FPos - 1);
   FPos = end;
+  return raw;
+}
+
+TPDFObject* TPDFParser::ParseName() {
+  bool escaped = false;
+  const TBytesView raw = ScanName(escaped);
   TBytes value = escaped ? DecodeNameEscapes(raw) : TBytes(raw);
   return FFactory.Make<TPDFName>(std::move(value), false, false);
+}
+
+TPDFName* TPDFParser::ParseKeyName() {
+  bool escaped = false;
+  const TBytesView raw = ScanName(escaped);
+  if (!escaped) return FFactory.KeyName(raw);
+  return FFactory.KeyName(DecodeNameEscapes(raw));
 }
 
 TPDFObject* TPDFStructure::Decode(TBytesView source) {

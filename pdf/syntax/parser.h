@@ -44,6 +44,10 @@ class TPDFParser {
   TPDFObject* ParseLiteralString();
   TPDFObject* ParseHexString();
   TPDFObject* ParseName();
+  // A dictionary key: the factory's shared name for it.
+  TPDFName* ParseKeyName();
+  // Moves past a name token; its bytes after "/", escapes not decoded.
+  TBytesView ScanName(bool& escaped);
   void ReserveForReferences();
   // Reports to the factory's diagnostics, at the current position.
   void WarnHere(diag::TWarningKind kind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/limits.h"
 #include "pdf/syntax/text_string.h"
 
 namespace quarvel::pdf {
@@ -31,6 +32,7 @@ TPDFStructure::TPDFStructure() { Clear(); }
 TPDFStructure::~TPDFStructure() = default;
 
 void TPDFStructure::Clear() {
+  FKeyNames.clear();
   FPool.Clear();
   FSharedNames.assign(kCommonNames.size(), nullptr);
   FPDFPrecNum = 4;
@@ -53,6 +55,14 @@ TPDFName* TPDFStructure::NewCommonName(TBytesView value) {
   TPDFName*& shared = FSharedNames[index];
   if (shared == nullptr) shared = Changed(Make<TPDFName>(TBytes(value), true, true));
   return shared;
+}
+
+TPDFName* TPDFStructure::KeyName(TBytesView value) {
+  if (const auto found = FKeyNames.find(value); found != FKeyNames.end()) return found->second;
+  if (FKeyNames.size() >= limits::kMaxSharedKeyNames) return Make<TPDFName>(TBytes(value), false, false);
+  TPDFName* name = Make<TPDFName>(TBytes(value), false, true);
+  FKeyNames.emplace(TBytes(value), name);
+  return name;
 }
 
 TPDFString* TPDFStructure::NewString(TBytesView value, TPDFStringMode mode) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/diagnostics.h"
 #include "pdf/syntax/array.h"
@@ -121,7 +123,18 @@ class TPDFStructure {
     return obj;
   }
 
+  // A dictionary key read by the parser: one shared, unchangeable name per
+  // distinct key, up to limits::kMaxSharedKeyNames of them.
+  TPDFName* KeyName(TBytesView value);
+
+  // Finds keys by their bytes without making a string for each lookup.
+  struct TKeyHash {
+    using is_transparent = void;
+    size_t operator()(TBytesView key) const { return std::hash<TBytesView>{}(key); }
+  };
+
   TPDFObjectPool FPool;
+  std::unordered_map<TBytes, TPDFName*, TKeyHash, std::equal_to<>> FKeyNames;
   // Working stacks of the parser, kept between calls: container contents
   // are collected here and copied into each container at their final size.
   std::vector<TPDFEntry> FParseEntries;

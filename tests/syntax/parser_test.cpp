@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 
+#include "base/limits.h"
 #include "pdf/syntax/syntax.h"
 
 namespace quarvel::pdf {
@@ -157,6 +158,45 @@ TEST(Parser, ManyKeysKeepFirstPositionLastValue) {
   EXPECT_EQ(d->GetEntry(7).Key->GetValue(), "K7");
   EXPECT_EQ(d->IntValue("K7", 0), 1007);
   EXPECT_EQ(d->IntValue("K499", 0), 1499);
+}
+
+// Keys read from text are one shared, unchangeable name per distinct key
+// (escapes decoded first); names in value places stay one per use. Past
+// the table's limit, new keys are made one per use again.
+TEST(Parser, KeysAreSharedNames) {
+  TPDFStructure s;
+  auto* a = PDFCast<TPDFDictionary>(s.Decode("<</Type /Type /A#42 1 /Sub <</Type 2>> >>"));
+  auto* b = PDFCast<TPDFDictionary>(s.Decode("<</AB 3 /Type /Page>>"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  TPDFName* type = a->GetEntry(0).Key;
+  EXPECT_TRUE(type->IsShared());
+  EXPECT_EQ(b->GetEntry(1).Key, type);
+  EXPECT_EQ(PDFCast<TPDFDictionary>(a->FindValueByKeyName("Sub"))->GetEntry(0).Key, type);
+  EXPECT_EQ(a->GetEntry(1).Key, b->GetEntry(0).Key);  // /A#42 is /AB
+  auto* value = PDFCast<TPDFName>(a->FindValueByKeyName("Type"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_NE(value, type);
+  EXPECT_FALSE(value->IsShared());
+  EXPECT_FALSE(a->GetHasChanged());
+  // Renaming one dictionary's key leaves the others' alone.
+  a->RenameKey("Type", "Kind");
+  EXPECT_EQ(b->FindIndexByKeyName("Type"), 1);
+  EXPECT_EQ(type->GetValue(), "Type");
+  EXPECT_EQ(b->Output(), "<<\n/AB 3\n/Type /Page\n>>\n");
+
+  TBytes text = "<<";
+  for (size_t i = 0; i < limits::kMaxSharedKeyNames + 10; ++i) text += "/N" + std::to_string(i) + " 0 ";
+  text += ">>";
+  auto* many = PDFCast<TPDFDictionary>(s.Decode(text));
+  auto* again = PDFCast<TPDFDictionary>(s.Decode(text));
+  ASSERT_NE(many, nullptr);
+  ASSERT_EQ(many->GetCount(), int(limits::kMaxSharedKeyNames + 10));
+  EXPECT_EQ(many->GetEntry(0).Key, again->GetEntry(0).Key);
+  const int last = many->GetCount() - 1;
+  EXPECT_NE(many->GetEntry(last).Key, again->GetEntry(last).Key);
+  EXPECT_FALSE(many->GetEntry(last).Key->IsShared());
+  EXPECT_EQ(many->GetEntry(last).Key->GetValue(), "N" + std::to_string(limits::kMaxSharedKeyNames + 9));
 }
 
 TEST(Parser, ReferenceArraysReserveOnceAndParseCompletely) {

@@ -273,10 +273,11 @@ void TPDFPicasso::ApplyPendingClip() {
   if (!FIsClippingPath) return;
   FIsClippingPath = false;
   if (FModel != pmGDIPlus || !FValidPath) return;
-  // The clip keeps the rule it was set with, whatever the paint used.
-  draw::Path clip = FPath;
+  // The clip keeps the rule it was set with, whatever the paint used. The
+  // path goes to the clip: every caller ends the path next.
+  draw::Path clip = std::move(FPath);
   clip.set_fill_rule(FClipMode == pfAlternate ? draw::FillRule::kEvenOdd : draw::FillRule::kNonZero);
-  if (!FGraphics->IntersectClip(clip)) ++FRefusedClips;
+  if (!FGraphics->IntersectClip(std::move(clip))) ++FRefusedClips;
   FLastClipRegion = 0;
 }
 

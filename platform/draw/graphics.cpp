@@ -185,7 +185,11 @@ std::optional<Rect> AxisRectangle(const Path& path) {
 
 }  // namespace
 
-bool Graphics::IntersectClip(const Path& path) {
+bool Graphics::IntersectClip(const Path& path) { return IntersectClipWith(path, nullptr); }
+
+bool Graphics::IntersectClip(Path&& path) { return IntersectClipWith(path, &path); }
+
+bool Graphics::IntersectClipWith(const Path& path, Path* movable) {
   if (!path.valid()) {
     Skip();
     return true;
@@ -194,6 +198,7 @@ bool Graphics::IntersectClip(const Path& path) {
   const ClipRegion::Entry* last = entries.empty() ? nullptr : entries.back().get();
   if (last != nullptr && last->antialias == antialias_ && SameSegments(last->path, path)) return true;
   std::optional<Rect> merged;
+  const Path* applied = &path;  // what cairo is given: path, or the clip's own copy of it
   if (last != nullptr && last->antialias == antialias_) {
     const std::optional<Rect> a = AxisRectangle(last->path);
     const std::optional<Rect> b = a ? AxisRectangle(path) : std::nullopt;
@@ -211,14 +216,18 @@ bool Graphics::IntersectClip(const Path& path) {
     Skip();
     return false;
   } else {
-    entries.push_back(std::make_shared<const ClipRegion::Entry>(ClipRegion::Entry{path, antialias_, IndexFigures(path)}));
+    std::vector<ClipRegion::Figure> figures = IndexFigures(path);
+    auto entry = std::make_shared<ClipRegion::Entry>(
+        ClipRegion::Entry{movable != nullptr ? std::move(*movable) : path, antialias_, std::move(figures)});
+    applied = &entry->path;
+    entries.push_back(std::move(entry));
     cairo_save(cr_);
     clip_saves_.push_back(frame_saves_.size() - 1);
     ++frame_saves_.back();
   }
   Begin();
-  cairo_set_fill_rule(cr_, internal::Rule(path.fill_rule()));
-  internal::SetPath(cr_, path);
+  cairo_set_fill_rule(cr_, internal::Rule(applied->fill_rule()));
+  internal::SetPath(cr_, *applied);
   cairo_clip(cr_);
   ++raster_operations_;
   End();

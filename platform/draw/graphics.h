@@ -67,6 +67,8 @@ class Graphics {
   // skipped). A rectangle clipped by a rectangle keeps one path, their
   // intersection; a path the same as the last one changes nothing.
   bool IntersectClip(const Path& path);
+  // The same, keeping path itself (no copy) when the clip holds it.
+  bool IntersectClip(Path&& path);
   void ResetClip();
   ClipRegion GetClip() const { return clip_; }
   void SetClip(const ClipRegion& region);
@@ -125,6 +127,8 @@ class Graphics {
   size_t recoveries() const { return recoveries_; }
 
  private:
+  // path, moved from movable (the same object) when that is given.
+  bool IntersectClipWith(const Path& path, Path* movable);
   void Begin();
   void End();
   void Skip() { ++skipped_; }

@@ -219,6 +219,9 @@ bool Graphics::IntersectClipWith(const Path& path, Path* movable) {
     std::vector<ClipRegion::Figure> figures = IndexFigures(path);
     auto entry = std::make_shared<ClipRegion::Entry>(
         ClipRegion::Entry{movable != nullptr ? std::move(*movable) : path, antialias_, std::move(figures)});
+    // A path built up segment by segment has room to spare; the clip keeps
+    // it as long as it lasts.
+    if (movable != nullptr) entry->path.Compact();
     applied = &entry->path;
     entries.push_back(std::move(entry));
     cairo_save(cr_);

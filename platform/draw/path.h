@@ -38,6 +38,8 @@ class Path {
   // Closes the current figure back to its start point.
   void Close();
   void Clear();
+  // Gives back the room kept for more segments, for a path kept long.
+  void Compact() { segments_.shrink_to_fit(); }
 
   // Every point was finite; a path that is not is never drawn.
   bool valid() const { return valid_; }

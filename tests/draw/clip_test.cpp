@@ -50,6 +50,39 @@ TEST(Clip, FollowsThePathsFillRule) {
   EXPECT_EQ(PaintedThroughClip(&g, bitmap.get()), 100 - 16);
 }
 
+// A path handed over to the clip clips as a copied one does: kept as the
+// clip's own (with its fill rule), merged with a rectangle before it, or
+// the same as the last one; a region read back and set again replays it.
+TEST(Clip, APathHandedOverClipsAsACopiedOne) {
+  const auto frame = [] {
+    Path p(FillRule::kEvenOdd);
+    p.AddRect({0, 0, 12, 12});
+    p.AddRect({3, 3, 4, 4});
+    return p;
+  };
+  const std::vector<std::vector<Path>> cases = {
+      {frame()},
+      {RectPath(0, 0, 10, 10), RectPath(5, 5, 10, 10)},
+      {frame(), frame()},
+      {RectPath(2, 2, 16, 16), frame()},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto copied = WhiteBitmap(20, 20), moved = WhiteBitmap(20, 20);
+    Graphics a(*copied), b(*moved);
+    for (const Path& path : cases[i]) {
+      a.IntersectClip(path);
+      Path handed = path;
+      b.IntersectClip(std::move(handed));
+    }
+    const int painted = PaintedThroughClip(&a, copied.get());
+    EXPECT_EQ(PaintedThroughClip(&b, moved.get()), painted) << i;
+    const ClipRegion region = b.GetClip();
+    b.ResetClip();
+    b.SetClip(region);
+    EXPECT_EQ(PaintedThroughClip(&b, moved.get()), painted) << i;
+  }
+}
+
 TEST(Clip, EmptyPathLeavesNothingVisible) {
   auto bitmap = WhiteBitmap(10, 10);
   Graphics g(*bitmap);

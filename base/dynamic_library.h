@@ -64,7 +64,25 @@ class LibraryFile {
 // `library`, returning false from the enclosing function on the first miss.
 #define QUARVEL_DYNAMIC_RESOLVE(name) \
   if (!library.Resolve(loaded.name, #name, error)) return false;
+
+// Fills table from file through ResolveAll, which resolves every function
+// of the table's list; the library then stays open for the life of the
+// process. False, with the loader's reason, when the file cannot be opened
+// or lacks a function; table is then left as it was.
+template <typename Table, bool (*ResolveAll)(LibraryFile&, Table&, std::string&)>
+bool LoadTable(const char* file, Table& table, std::string& error) {
+  LibraryFile library;
+  if (!library.Open(file, error)) return false;
+  Table loaded;
+  if (!ResolveAll(library, loaded, error)) return false;
+  library.Keep();
+  table = loaded;
+  return true;
+}
 #endif
+
+// For a table's list of names: a member of the function's own type.
+#define QUARVEL_DYNAMIC_POINTER(name) decltype(&::name) name = nullptr;
 
 // For a table's list of names: the statically linked function's address.
 #define QUARVEL_DYNAMIC_ADDRESS(name) table.name = &::name;
@@ -111,3 +129,32 @@ std::string Probe(const char* file) {
 }
 
 }  // namespace quarvel::dynamic
+
+// The three functions a library's table header declares, for the table
+// Table of the function list LIST: LoadName (fills a table), RequireName
+// (the process's table, or a std::runtime_error saying why not, with WHAT
+// naming the library) and ProbeName (the reason a file would not do).
+// Elsewhere the library is opened from FILE; on Windows it is linked in
+// and the table holds the functions' own addresses.
+#ifndef _WIN32
+#define QUARVEL_DYNAMIC_TABLE(Name, Table, LIST, FILE, WHAT)                                       \
+  namespace {                                                                                     \
+  bool Resolve##Name(::quarvel::dynamic::LibraryFile& library, Table& loaded, std::string& error) { \
+    LIST(QUARVEL_DYNAMIC_RESOLVE)                                                                 \
+    return true;                                                                                  \
+  }                                                                                               \
+  }                                                                                               \
+  bool Load##Name(const char* file, Table& table, std::string& error) {                            \
+    return ::quarvel::dynamic::LoadTable<Table, &Resolve##Name>(file, table, error);               \
+  }                                                                                               \
+  const Table& Require##Name() { return ::quarvel::dynamic::RequireTable<Table, &Load##Name>(FILE, WHAT); } \
+  std::string Probe##Name(const char* file) { return ::quarvel::dynamic::Probe<Table, &Load##Name>(file); }
+#else
+#define QUARVEL_DYNAMIC_TABLE(Name, Table, LIST, FILE, WHAT)                                       \
+  bool Load##Name(const char*, Table& table, std::string&) {                                      \
+    LIST(QUARVEL_DYNAMIC_ADDRESS)                                                                 \
+    return true;                                                                                  \
+  }                                                                                               \
+  const Table& Require##Name() { return ::quarvel::dynamic::RequireTable<Table, &Load##Name>(nullptr, WHAT); } \
+  std::string Probe##Name(const char* file) { return ::quarvel::dynamic::Probe<Table, &Load##Name>(file); }
+#endif

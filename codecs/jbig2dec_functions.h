@@ -5,6 +5,8 @@
 // library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <jbig2.h>
@@ -23,9 +25,7 @@ namespace quarvel::codecs::detail {
   F(jbig2_global_ctx_free) F(jbig2_make_global_ctx) F(jbig2_page_out) F(jbig2_release_page)
 
 struct Jbig2Functions {
-#define QUARVEL_JBIG2_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_JBIG2_FUNCTIONS(QUARVEL_JBIG2_POINTER)
-#undef QUARVEL_JBIG2_POINTER
+  QUARVEL_JBIG2_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

@@ -5,6 +5,8 @@
 // library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -18,9 +20,7 @@ namespace quarvel::codecs::detail {
   F(jpeg_CreateDecompress)
 
 struct JpegFunctions {
-#define QUARVEL_JPEG_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_JPEG_FUNCTIONS(QUARVEL_JPEG_POINTER)
-#undef QUARVEL_JPEG_POINTER
+  QUARVEL_JPEG_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

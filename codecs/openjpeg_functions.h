@@ -5,6 +5,8 @@
 // functions' addresses. The library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <openjpeg.h>
 
 #include <string>
@@ -22,9 +24,7 @@ namespace quarvel::codecs::detail {
   F(opj_stream_set_user_data_length)
 
 struct OpenJpegFunctions {
-#define QUARVEL_OPENJPEG_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_OPENJPEG_FUNCTIONS(QUARVEL_OPENJPEG_POINTER)
-#undef QUARVEL_OPENJPEG_POINTER
+  QUARVEL_OPENJPEG_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

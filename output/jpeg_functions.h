@@ -5,6 +5,8 @@
 // library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -17,9 +19,7 @@ namespace quarvel::output::detail {
   F(jpeg_start_compress) F(jpeg_std_error) F(jpeg_write_scanlines) F(jpeg_CreateCompress)
 
 struct JpegFunctions {
-#define QUARVEL_JPEG_WRITER_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_JPEG_WRITER_FUNCTIONS(QUARVEL_JPEG_WRITER_POINTER)
-#undef QUARVEL_JPEG_WRITER_POINTER
+  QUARVEL_JPEG_WRITER_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

@@ -5,6 +5,8 @@
 // library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <lcms2.h>
 
 #include <string>
@@ -16,9 +18,7 @@ namespace quarvel::render::detail {
   F(cmsDoTransform) F(cmsGetColorSpace) F(cmsOpenProfileFromMem)
 
 struct LcmsFunctions {
-#define QUARVEL_LCMS_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_LCMS_FUNCTIONS(QUARVEL_LCMS_POINTER)
-#undef QUARVEL_LCMS_POINTER
+  QUARVEL_LCMS_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

@@ -5,6 +5,8 @@
 // library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
@@ -26,9 +28,7 @@ namespace quarvel::pdf::fonts::detail {
   F(FT_Outline_Decompose) F(FT_Set_Char_Size) F(FT_Set_Charmap)
 
 struct FreeTypeFunctions {
-#define QUARVEL_FREETYPE_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_FREETYPE_FUNCTIONS(QUARVEL_FREETYPE_POINTER)
-#undef QUARVEL_FREETYPE_POINTER
+  QUARVEL_FREETYPE_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

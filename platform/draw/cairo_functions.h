@@ -5,6 +5,8 @@
 // The library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <cairo.h>
 
 #include <string>
@@ -37,9 +39,7 @@ namespace quarvel::draw::detail {
   F(cairo_translate)
 
 struct CairoFunctions {
-#define QUARVEL_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_CAIRO_FUNCTIONS(QUARVEL_CAIRO_POINTER)
-#undef QUARVEL_CAIRO_POINTER
+  QUARVEL_CAIRO_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

@@ -5,6 +5,8 @@
 // functions' addresses. The library's headers give the types.
 #pragma once
 
+#include "base/dynamic_library.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <string>
@@ -18,9 +20,7 @@ namespace quarvel::platform::fonts::detail {
   F(FcPatternGetBool) F(FcPatternGetInteger) F(FcPatternGetLangSet) F(FcPatternGetString)
 
 struct FontconfigFunctions {
-#define QUARVEL_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_FONTCONFIG_FUNCTIONS(QUARVEL_FONTCONFIG_POINTER)
-#undef QUARVEL_FONTCONFIG_POINTER
+  QUARVEL_FONTCONFIG_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

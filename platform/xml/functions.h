@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "base/dynamic_library.h"
+
 namespace quarvel::xml::detail {
 
 #define QUARVEL_XML_FUNCTIONS(F)                                                              \
@@ -28,9 +30,7 @@ namespace quarvel::xml::detail {
   F(xmlCtxtGetLastError) F(xmlFreeParserCtxt)
 
 struct Functions {
-#define QUARVEL_XML_POINTER(name) decltype(&::name) name = nullptr;
-  QUARVEL_XML_FUNCTIONS(QUARVEL_XML_POINTER)
-#undef QUARVEL_XML_POINTER
+  QUARVEL_XML_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
 };
 
 // Fills table from the library file (a name the dynamic loader searches

@@ -130,12 +130,35 @@ std::string Probe(const char* file) {
 
 }  // namespace quarvel::dynamic
 
-// The three functions a library's table header declares, for the table
-// Table of the function list LIST: LoadName (fills a table), RequireName
-// (the process's table, or a std::runtime_error saying why not, with WHAT
-// naming the library) and ProbeName (the reason a file would not do).
-// Elsewhere the library is opened from FILE; on Windows it is linked in
-// and the table holds the functions' own addresses.
+// What a library's table header declares, after its function list LIST:
+// - Table, with a member of each function's own type;
+// - LoadName(file, table, error): fills table from the library file (a
+//   name the dynamic loader searches for, or a path); false with the
+//   loader's reason in error when the file cannot be opened or lacks one
+//   of the functions. Windows ignores file;
+// - RequireName(): the process's table, loaded at the first call
+//   (thread-safe); throws std::runtime_error with the reason when the
+//   library cannot be loaded;
+// - Name(): the same for the calls, which are many: once loaded, only the
+//   check of a flag before each call (the cost the linker's own stubs had);
+// - ProbeName(file): empty when file would fill the table, else the
+//   reason it would not.
+#define QUARVEL_DYNAMIC_TABLE_DECLARATIONS(Name, Table, LIST) \
+  struct Table {                                               \
+    LIST(QUARVEL_DYNAMIC_POINTER)                              \
+  };                                                           \
+  bool Load##Name(const char* file, Table& table, std::string& error); \
+  const Table& Require##Name();                                \
+  inline const Table& Name() {                                 \
+    static const Table& table = Require##Name();               \
+    return table;                                              \
+  }                                                            \
+  std::string Probe##Name(const char* file);
+
+// The definitions of LoadName, RequireName and ProbeName declared above,
+// in the library's own source file; WHAT names the library in errors. On
+// Linux the library is opened from FILE; on Windows it is linked in and
+// the table holds the functions' own addresses.
 #ifndef _WIN32
 #define QUARVEL_DYNAMIC_TABLE(Name, Table, LIST, FILE, WHAT)                                       \
   namespace {                                                                                     \

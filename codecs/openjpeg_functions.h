@@ -5,11 +5,11 @@
 // functions' addresses. The library's headers give the types.
 #pragma once
 
-#include "base/dynamic_library.h"
-
 #include <openjpeg.h>
 
 #include <string>
+
+#include "base/dynamic_library.h"
 
 namespace quarvel::codecs::detail {
 
@@ -23,27 +23,6 @@ namespace quarvel::codecs::detail {
   F(opj_stream_set_skip_function) F(opj_stream_set_user_data) \
   F(opj_stream_set_user_data_length)
 
-struct OpenJpegFunctions {
-  QUARVEL_OPENJPEG_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
-};
-
-// Fills table from the library file (a name the dynamic loader searches
-// for, or a path); false with the loader's reason in error when the file
-// cannot be opened or lacks one of the functions. Windows ignores file.
-bool LoadOpenJpeg(const char* file, OpenJpegFunctions& table, std::string& error);
-
-// The process's table, loaded at the first call (thread-safe); throws
-// std::runtime_error with the reason when the library cannot be loaded.
-const OpenJpegFunctions& RequireOpenJpeg();
-
-// The same for the calls, which are many: once loaded, only the check of
-// a flag before each call (the cost the linker's own stubs had).
-inline const OpenJpegFunctions& OpenJpeg() {
-  static const OpenJpegFunctions& table = RequireOpenJpeg();
-  return table;
-}
-
-// Empty when file would fill the table, else the reason it would not.
-std::string ProbeOpenJpeg(const char* file);
+QUARVEL_DYNAMIC_TABLE_DECLARATIONS(OpenJpeg, OpenJpegFunctions, QUARVEL_OPENJPEG_FUNCTIONS)
 
 }  // namespace quarvel::codecs::detail

@@ -5,8 +5,6 @@
 // library's headers give the types.
 #pragma once
 
-#include "base/dynamic_library.h"
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
@@ -18,6 +16,8 @@
 
 #include <string>
 
+#include "base/dynamic_library.h"
+
 namespace quarvel::pdf::fonts::detail {
 
 #define QUARVEL_FREETYPE_FUNCTIONS(F) \
@@ -27,27 +27,6 @@ namespace quarvel::pdf::fonts::detail {
   F(FT_Init_FreeType) F(FT_Load_Glyph) F(FT_Load_Sfnt_Table) F(FT_Open_Face) \
   F(FT_Outline_Decompose) F(FT_Set_Char_Size) F(FT_Set_Charmap)
 
-struct FreeTypeFunctions {
-  QUARVEL_FREETYPE_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
-};
-
-// Fills table from the library file (a name the dynamic loader searches
-// for, or a path); false with the loader's reason in error when the file
-// cannot be opened or lacks one of the functions. Windows ignores file.
-bool LoadFreeType(const char* file, FreeTypeFunctions& table, std::string& error);
-
-// The process's table, loaded at the first call (thread-safe); throws
-// std::runtime_error with the reason when the library cannot be loaded.
-const FreeTypeFunctions& RequireFreeType();
-
-// The same for the calls, which are many: once loaded, only the check of
-// a flag before each call (the cost the linker's own stubs had).
-inline const FreeTypeFunctions& FreeType() {
-  static const FreeTypeFunctions& table = RequireFreeType();
-  return table;
-}
-
-// Empty when file would fill the table, else the reason it would not.
-std::string ProbeFreeType(const char* file);
+QUARVEL_DYNAMIC_TABLE_DECLARATIONS(FreeType, FreeTypeFunctions, QUARVEL_FREETYPE_FUNCTIONS)
 
 }  // namespace quarvel::pdf::fonts::detail

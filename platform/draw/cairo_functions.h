@@ -5,11 +5,11 @@
 // The library's headers give the types.
 #pragma once
 
-#include "base/dynamic_library.h"
-
 #include <cairo.h>
 
 #include <string>
+
+#include "base/dynamic_library.h"
 
 namespace quarvel::draw::detail {
 
@@ -38,27 +38,6 @@ namespace quarvel::draw::detail {
   F(cairo_surface_reference) F(cairo_surface_set_device_offset) F(cairo_surface_status) \
   F(cairo_translate)
 
-struct CairoFunctions {
-  QUARVEL_CAIRO_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
-};
-
-// Fills table from the library file (a name the dynamic loader searches
-// for, or a path); false with the loader's reason in error when the file
-// cannot be opened or lacks one of the functions. Windows ignores file.
-bool LoadCairo(const char* file, CairoFunctions& table, std::string& error);
-
-// The process's table, loaded at the first call (thread-safe); throws
-// std::runtime_error with the reason when the library cannot be loaded.
-const CairoFunctions& RequireCairo();
-
-// The same for the calls, which are many: once loaded, only the check of
-// a flag before each call (the cost the linker's own stubs had).
-inline const CairoFunctions& Cairo() {
-  static const CairoFunctions& table = RequireCairo();
-  return table;
-}
-
-// Empty when file would fill the table, else the reason it would not.
-std::string ProbeCairo(const char* file);
+QUARVEL_DYNAMIC_TABLE_DECLARATIONS(Cairo, CairoFunctions, QUARVEL_CAIRO_FUNCTIONS)
 
 }  // namespace quarvel::draw::detail

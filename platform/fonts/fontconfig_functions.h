@@ -5,11 +5,11 @@
 // functions' addresses. The library's headers give the types.
 #pragma once
 
-#include "base/dynamic_library.h"
-
 #include <fontconfig/fontconfig.h>
 
 #include <string>
+
+#include "base/dynamic_library.h"
 
 namespace quarvel::platform::fonts::detail {
 
@@ -19,27 +19,6 @@ namespace quarvel::platform::fonts::detail {
   F(FcObjectSetBuild) F(FcObjectSetDestroy) F(FcPatternCreate) F(FcPatternDestroy)    \
   F(FcPatternGetBool) F(FcPatternGetInteger) F(FcPatternGetLangSet) F(FcPatternGetString)
 
-struct FontconfigFunctions {
-  QUARVEL_FONTCONFIG_FUNCTIONS(QUARVEL_DYNAMIC_POINTER)
-};
-
-// Fills table from the library file (a name the dynamic loader searches
-// for, or a path); false with the loader's reason in error when the file
-// cannot be opened or lacks one of the functions. Windows ignores file.
-bool LoadFontconfig(const char* file, FontconfigFunctions& table, std::string& error);
-
-// The process's table, loaded at the first call (thread-safe); throws
-// std::runtime_error with the reason when the library cannot be loaded.
-const FontconfigFunctions& RequireFontconfig();
-
-// The same for the calls, which are many: once loaded, only the check of
-// a flag before each call (the cost the linker's own stubs had).
-inline const FontconfigFunctions& Fontconfig() {
-  static const FontconfigFunctions& table = RequireFontconfig();
-  return table;
-}
-
-// Empty when file would fill the table, else the reason it would not.
-std::string ProbeFontconfig(const char* file);
+QUARVEL_DYNAMIC_TABLE_DECLARATIONS(Fontconfig, FontconfigFunctions, QUARVEL_FONTCONFIG_FUNCTIONS)
 
 }  // namespace quarvel::platform::fonts::detail
